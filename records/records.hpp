@@ -33,6 +33,11 @@
 
 namespace rec {
 
+// The standard channels every program starts with.
+inline constexpr int kStderr = 0;
+inline constexpr int kStdin = 5;
+inline constexpr int kStdout = 6;
+
 inline constexpr int kEndOfFile = -1;
 
 // Failure codes a statement can return (the texts live with the report).
