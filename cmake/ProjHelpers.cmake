@@ -60,3 +60,22 @@ function(add_scenario_driver name)
   target_link_libraries(${name} PRIVATE ${D_LIBS})
   add_golden_tests(${name} LABEL ${D_LABEL} DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests/golden)
 endfunction()
+
+# add_cli_tests(program LABEL label): the command-line manners every program
+# shares, as three tests <label>.cli.{help,version,bad} (runner
+# tests/cli.sh): --help succeeds and names the program, --version prints
+# "<program> (tcrecon) <project version>", and an unknown argument prints the
+# usage on standard error, ends with status 2 and leaves the directory alone.
+# `program` is a target, built or imported (a script run in place).
+function(add_cli_tests program)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  cmake_parse_arguments(C "" "LABEL" "" ${ARGN})
+  foreach(check help version bad)
+    add_test(NAME "${C_LABEL}.cli.${check}"
+      COMMAND bash "${PROJECT_SOURCE_DIR}/tests/cli.sh" ${check} $<TARGET_FILE:${program}>
+              ${program} ${PROJECT_VERSION})
+    set_tests_properties("${C_LABEL}.cli.${check}" PROPERTIES LABELS "${C_LABEL};e2e" TIMEOUT 60)
+  endforeach()
+endfunction()
