@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "records/records.hpp"
 #include "recon/recon.hpp"
+#include "records/records.hpp"
 #include "spline/spline.hpp"
 
 namespace {
@@ -51,7 +51,8 @@ void filter_leg() {
              {" grid: ", intervals, " intervals from ", first, " to ", last});
   // At crests and troughs of the ripple, where the observation is 2 off
   // the long wave.
-  rec::write(rec::kStdout, "(A)", {"       km      observed     long wave      filtered    derivative"});
+  rec::write(rec::kStdout, "(A)",
+             {"       km      observed     long wave      filtered    derivative"});
   for (int km = 5; km <= 595; km += 50) {
     const auto x = static_cast<float>(km);
     float filtered = 0.0f, derivative = 0.0f;
