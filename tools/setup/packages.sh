@@ -34,8 +34,8 @@ proj_require_packages() {
   [ -z "$missing" ] && return 0
   if [ "$(id -u)" -ne 0 ]; then
     {
-      echo "${0##*/}: these Debian packages are missing: $missing"
-      echo "Install them with the following command, then run ${0##*/} again:"
+      echo "$0: these Debian packages are missing: $missing"
+      echo "Install them with the following command, then run $0 again:"
       echo
       echo "    sudo apt-get update && sudo apt-get install -y $missing"
       echo
