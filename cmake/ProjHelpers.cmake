@@ -64,7 +64,7 @@ function(add_scenario_driver name)
 endfunction()
 
 # add_cli_tests(program LABEL label): the command-line manners every program
-# shares, as three tests <label>.cli.{help,version,bad} (runner
+# shares, as three tests <label>.cli.<program>.{help,version,bad} (runner
 # tests/cli.sh): --help succeeds and names the program, --version prints
 # "<program> (tcrecon) <project version>", and an unknown argument prints the
 # usage on standard error, ends with status 2 and leaves the directory alone.
@@ -75,10 +75,11 @@ function(add_cli_tests program)
   endif()
   cmake_parse_arguments(C "" "LABEL" "" ${ARGN})
   foreach(check help version bad)
-    add_test(NAME "${C_LABEL}.cli.${check}"
+    add_test(NAME "${C_LABEL}.cli.${program}.${check}"
       COMMAND bash "${PROJECT_SOURCE_DIR}/tests/cli.sh" ${check} $<TARGET_FILE:${program}>
               ${program} ${PROJECT_VERSION})
-    set_tests_properties("${C_LABEL}.cli.${check}" PROPERTIES LABELS "${C_LABEL};e2e" TIMEOUT 60)
+    set_tests_properties("${C_LABEL}.cli.${program}.${check}" PROPERTIES
+      LABELS "${C_LABEL};e2e" TIMEOUT 60)
   endforeach()
 endfunction()
 

@@ -14,11 +14,17 @@ source tools/setup/packages.sh
 proj_require_packages "${PROJ_PACKAGES_BUILD[@]}" "${PROJ_PACKAGES_TEST[@]}" "${PROJ_PACKAGES_MAPS[@]}"
 
 build="$top/build"
-echo "== building in $build"
-cmake --preset default >/dev/null
-cmake --build --preset default -j"$(nproc)" --target trackplan stationlists recondecode >/dev/null
-
 out="$top/out"
+mkdir -p "$out"
+echo "== building in $build (log: $out/build.log)"
+if ! { cmake --preset default &&
+       cmake --build --preset default -j"$(nproc)" --target trackplan stationlists recondecode; } \
+     >"$out/build.log" 2>&1; then
+  tail -n 30 "$out/build.log"
+  echo "run.sh: the build failed; the whole log is in $out/build.log" >&2
+  exit 1
+fi
+
 rm -rf "$out/mission" "$out/stations" "$out/messages"
 mkdir -p "$out/mission" "$out/stations" "$out/messages"
 
