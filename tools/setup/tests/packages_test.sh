@@ -48,7 +48,15 @@ as_user() {
   fi
 }
 
-lib="source '$src/tools/setup/packages.sh'"
+# The scripts run from a world-readable copy: the unprivileged user may not
+# be able to read the source tree (a clone under /root, say).
+tree=$work/tree
+mkdir -p "$tree/tools/setup" "$tree/examples" "$tree/tests"
+cp "$src/tools/setup/packages.sh" "$tree/tools/setup/"
+cp "$src/examples/run.sh" "$tree/examples/"
+cp "$src/tests/run.sh" "$tree/tests/"
+chmod -R a+rX "$tree"
+lib="source '$tree/tools/setup/packages.sh'"
 
 # present
 STUB_MISSING="" bash -c "$lib; proj_require_packages g++ cmake gmt"
@@ -58,14 +66,15 @@ check "present: apt-get not called" [ ! -e "$STUB_LOG" ]
 # user: the function, then each top-level script
 expected="    sudo apt-get update && sudo apt-get install -y gmt ghostscript"
 for cmd in "$lib; proj_require_packages g++ gmt cmake ghostscript" \
-           "bash '$src/examples/run.sh'" "bash '$src/tests/run.sh'"; do
+           "bash '$tree/examples/run.sh'" "bash '$tree/tests/run.sh'"; do
   err=$(cd "$work" && STUB_MISSING="gmt ghostscript" as_user bash -c "$cmd" 2>&1 >/dev/null)
   rc=$?
   check "user ($cmd): status $rc, expected 1" [ "$rc" -eq 1 ]
   check "user ($cmd): install line missing from: $err" grep -qxF -- "$expected" <<<"$err"
   check "user ($cmd): apt-get called" [ ! -e "$STUB_LOG" ]
 done
-check "user: the scripts built or wrote nothing" [ "$(ls "$work")" = "$(printf 'bin\nlog')" ]
+check "user: the scripts built or wrote nothing" \
+  [ "$(cd "$tree" && find . | sort | tr '\n' ' ')" = ". ./examples ./examples/run.sh ./tests ./tests/run.sh ./tools ./tools/setup ./tools/setup/packages.sh " ]
 
 # root
 if [ "$(id -u)" -eq 0 ]; then
