@@ -1,9 +1,11 @@
 # Shared helpers for the per-subsystem CMakeLists.
 
+include(GNUInstallDirs)
+
 # add_proj_library(name sources...): a subsystem library, aliased proj::name.
 function(add_proj_library name)
   add_library(${name} STATIC ${ARGN})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
   add_library(proj::${name} ALIAS ${name})
 endfunction()
 
@@ -59,4 +61,69 @@ function(add_scenario_driver name)
   add_executable(${name} ${D_SOURCE})
   target_link_libraries(${name} PRIVATE ${D_LIBS})
   add_golden_tests(${name} LABEL ${D_LABEL} DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests/golden)
+endfunction()
+
+# add_cli_tests(program LABEL label): the command-line manners every program
+# shares, as three tests <label>.cli.<program>.{help,version,bad} (runner
+# tests/cli.sh): --help succeeds and names the program, --version prints
+# "<program> (tcrecon) <project version>", and an unknown argument prints the
+# usage on standard error, ends with status 2 and leaves the directory alone.
+# `program` is a target, built or imported (a script run in place).
+function(add_cli_tests program)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  cmake_parse_arguments(C "" "LABEL" "" ${ARGN})
+  foreach(check help version bad)
+    add_test(NAME "${C_LABEL}.cli.${program}.${check}"
+      COMMAND bash "${PROJECT_SOURCE_DIR}/tests/cli.sh" ${check} $<TARGET_FILE:${program}>
+              ${program} ${PROJECT_VERSION})
+    set_tests_properties("${C_LABEL}.cli.${program}.${check}" PROPERTIES
+      LABELS "${C_LABEL};e2e" TIMEOUT 60)
+  endforeach()
+endfunction()
+
+# ---- Installation -----------------------------------------------------------
+# `cmake --install build --prefix P` gives P/bin (programs and tools),
+# P/lib (libtcrecon_<lib>.a, the CMake package in lib/cmake/tcrecon and
+# lib/pkgconfig/tcrecon-<lib>.pc), P/include/tcrecon/<lib>/ (public headers,
+# included as "<lib>/NAME.hpp") and P/share/man/man1. cmake/ProjInstall.cmake
+# writes the package files once every library has been declared.
+
+# Every installed header sits below this folder; it is the include directory
+# of the installed targets.
+set(PROJ_INSTALL_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}/tcrecon")
+
+# proj_public_headers(lib HEADERS...): installs library `lib` for use outside
+# the build, as tcrecon::lib and tcrecon-lib.pc, with its public headers: the
+# whole folder lib/include/lib/ when the library has one, otherwise the
+# HEADERS listed (paths relative to the library's folder). Internal headers
+# are never installed.
+function(proj_public_headers lib)
+  if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/include/${lib}")
+    install(DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/include/${lib}"
+      DESTINATION "${PROJ_INSTALL_INCLUDEDIR}" FILES_MATCHING PATTERN "*.hpp")
+  else()
+    install(FILES ${ARGN} DESTINATION "${PROJ_INSTALL_INCLUDEDIR}/${lib}")
+  endif()
+  target_include_directories(${lib} INTERFACE $<INSTALL_INTERFACE:${PROJ_INSTALL_INCLUDEDIR}>)
+  target_compile_features(${lib} INTERFACE cxx_std_20)
+  set_target_properties(${lib} PROPERTIES OUTPUT_NAME "tcrecon_${lib}" EXPORT_NAME "${lib}")
+  install(TARGETS ${lib} EXPORT tcreconTargets ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}")
+  set_property(GLOBAL APPEND PROPERTY PROJ_INSTALLED_LIBRARIES ${lib})
+endfunction()
+
+# proj_install_program(program [MAN page]): installs a program into bin and
+# its section-1 manual page (a file beside the calling CMakeLists) into
+# share/man/man1. `program` is a target, or the path of a script run in place.
+function(proj_install_program program)
+  cmake_parse_arguments(P "" "MAN" "" ${ARGN})
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+  else()
+    install(PROGRAMS ${program} DESTINATION "${CMAKE_INSTALL_BINDIR}")
+  endif()
+  if(P_MAN)
+    install(FILES ${P_MAN} DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+  endif()
 endfunction()

@@ -1,38 +1,53 @@
 #!/usr/bin/env bash
-# Builds the toolkit and runs it on the bundled example inputs, each program
-# in a fresh working directory under out/ (the planner refuses to overwrite
-# the plot files of an earlier run, so every run starts from empty folders).
+# The run command: on a Debian machine, installs what is missing (as root;
+# otherwise prints the apt-get line to type and stops), builds the toolkit
+# and runs it on the bundled examples, each program in a fresh working
+# directory under out/ (the planner refuses to overwrite the plot files of
+# an earlier run, so every run starts from empty folders):
+#   out/mission    trackplan on examples/mission, and its maps (trackmap)
+#   out/stations   stationlists on examples/stations
+#   out/messages   recondecode on examples/messages
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+source tools/setup/packages.sh
+proj_require_packages "${PROJ_PACKAGES_BUILD[@]}" "${PROJ_PACKAGES_TEST[@]}" "${PROJ_PACKAGES_MAPS[@]}"
+
 build="$top/build"
-
-cmake -S "$top" -B "$build" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target trackplan stationlists >/dev/null
-
 out="$top/out"
-rm -rf "$out/mission" "$out/stations"
-mkdir -p "$out/mission" "$out/stations"
+mkdir -p "$out"
+echo "== building in $build (log: $out/build.log)"
+if ! { cmake --preset default &&
+       cmake --build --preset default -j"$(nproc)" --target trackplan stationlists recondecode; } \
+     >"$out/build.log" 2>&1; then
+  tail -n 30 "$out/build.log"
+  echo "run.sh: the build failed; the whole log is in $out/build.log" >&2
+  exit 1
+fi
+
+rm -rf "$out/mission" "$out/stations" "$out/messages"
+mkdir -p "$out/mission" "$out/stations" "$out/messages"
 
 # Mission plans: one turn table, drop table, points file and storm file per
 # track. With fewer than four track files the run ends by noting the missing
 # next track in fort.8, which is the normal way a short mission ends.
-cp "$top"/examples/mission/current?.ftk "$out/mission/"
+cp examples/mission/current?.ftk "$out/mission/"
 (cd "$out/mission" && "$build/planner/trackplan" >echo.txt)
-if command -v gmt >/dev/null 2>&1; then
-  (cd "$out/mission" && "$top/tools/trackmap/trackmap") || echo "trackmap could not draw every map"
-else
-  echo "(maps skipped: install gmt gmt-gshhg-low ghostscript to draw trackN.png)"
-fi
+(cd "$out/mission" && "$top/tools/trackmap/trackmap") || echo "trackmap could not draw every map"
 
 # Station lists from a month of sounding reports.
-cp "$top"/examples/stations/sonde.land.tbl "$top"/examples/stations/ua_cur.dat "$out/stations/"
+cp examples/stations/sonde.land.tbl examples/stations/ua_cur.dat "$out/stations/"
 (cd "$out/stations" && "$build/stations/stationlists" >unknown.txt)
 
-echo "Mission plans in $out/mission:"
-(cd "$out/mission" && ls)
-echo
-echo "Station lists in $out/stations:"
-(cd "$out/stations" && ls)
+# Level records of three dropsonde messages of August 2026 (platform 2).
+cp examples/messages/dropsondes.txt "$out/messages/"
+(cd "$out/messages" && "$build/recon/recondecode" drop dropsondes.txt 26 8 25 2 >levels.txt)
+
+for dir in mission stations messages; do
+  echo
+  echo "Written in $out/$dir:"
+  (cd "$out/$dir" && ls -l | tail -n +2)
+done
 echo
 echo "== $out/mission/turns1.txt"
 cat "$out/mission/turns1.txt"

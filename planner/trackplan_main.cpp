@@ -1,5 +1,62 @@
 // trackplan: plans the flight tracks current1.ftk .. current4.ftk found in
 // the working directory into turnsN.txt, dropsN.txt, pointsN and hurrlocN.
-#include "planner/track.hpp"
+//
+// With no argument the program does exactly that. The only arguments it
+// knows are --help and --version; anything else is a usage error that ends
+// the program before a single file is opened.
+#include <cstdio>
+#include <string_view>
 
-int main() { planner::trackplan(); }
+#include "planner/track.hpp"
+#include "tcrecon/version.hpp"
+
+namespace {
+
+constexpr const char* kUsage = "usage: trackplan [--help | --version]\n";
+
+constexpr const char* kHelp =
+    "Plans reconnaissance flight tracks into printable mission plans.\n"
+    "Run it with no argument in a working directory that holds the track files.\n"
+    "\n"
+    "Reads:\n"
+    "  current1.ftk .. current4.ftk  one flight track each: aircraft, takeoff time and\n"
+    "                                title, then one waypoint per record; the run ends\n"
+    "                                at the first missing file\n"
+    "Writes, for each track N:\n"
+    "  turnsN.txt   turn-point table: leg and total distance (nm), elapsed time\n"
+    "  dropsN.txt   dropsonde drop table with the elapsed time of each drop\n"
+    "  pointsN      every plotted position (must not exist yet)\n"
+    "  hurrlocN     the storm centre, longitude east positive\n"
+    "and one echo line per position on standard output. A run with fewer than\n"
+    "four tracks ends normally by writing the line\n"
+    "\" OPEN OR READ OR CITY ERROR IN SUBROUTINE TRACK\" into fort.8.\n"
+    "\n"
+    "Options:\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "\n"
+    "The track-file format and examples are in the toolkit's README.md (in the\n"
+    "source tree, or share/doc/tcrecon/ under the install prefix) and in\n"
+    "trackplan(1).\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    const std::string_view arg = argv[1];
+    if (argc == 2 && arg == "--help") {
+      std::fputs(kUsage, stdout);
+      std::fputs("\n", stdout);
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (argc == 2 && arg == "--version") {
+      std::printf("trackplan (tcrecon) %s\n", tcrecon::kVersion);
+      return 0;
+    }
+    std::fputs(kUsage, stderr);
+    std::fputs("Run 'trackplan --help' for more.\n", stderr);
+    return 2;
+  }
+  planner::trackplan();
+}

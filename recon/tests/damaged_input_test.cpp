@@ -112,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Feeds, DamagedInputTest,
                          ::testing::Values(Feed{"drop_three_messages", MessageKind::drop},
                                            Feed{"recco_two_bulletins", MessageKind::recco},
                                            Feed{"vortex_two_bulletins_to_end_of_input", MessageKind::vortex}),
-                         [](const ::testing::TestParamInfo<Feed>& info) {
-                           const std::string name = info.param.golden_case;
+                         [](const ::testing::TestParamInfo<Feed>& param_info) {
+                           const std::string name = param_info.param.golden_case;
                            return name.substr(0, name.find('_'));
                          });
 
