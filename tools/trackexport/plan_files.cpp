@@ -1,6 +1,7 @@
 #include "plan_files.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +27,8 @@ constexpr std::size_t kRecordLength = 160;
 constexpr double kMinuteTolerance = 0.5 / 60.0 + 0.0006;
 // Departure-base positions have two decimals, which the points file keeps.
 constexpr double kBaseTolerance = 0.0006;
+
+constexpr std::string_view kFailureLine = "OPEN OR READ OR CITY ERROR IN SUBROUTINE TRACK";
 
 std::string trim_right(std::string_view s) {
   const auto end = s.find_last_not_of(' ');
@@ -84,9 +87,6 @@ std::size_t read_header(const PlanFile& file, std::string_view table_name, Plann
   const std::string_view plan_line = " HURRICANE SYNOPTIC SURVEILLANCE MISSION PLAN: ";
   const std::string_view aircraft_line = " Aircraft: N";
   if (file.lines.empty()) throw PlanError(file.name + ": empty file (the track was not planned)");
-  if (file.lines[0].find("OPEN OR READ OR CITY ERROR") != std::string::npos) {
-    file.fail(1, "trackplan stopped on this track: " + trim_right(file.lines[0].substr(1)));
-  }
   const auto expect = [&](std::size_t line, bool ok, const char* what) {
     if (line > file.lines.size()) file.fail(line, std::string("file ends inside the plan header"));
     if (!ok) file.fail(line, std::string("not the plan header's ") + what);
@@ -332,6 +332,11 @@ PlannedTrack read_planned_track(int track) {
   const PlanFile turns_file = read_plan_file(name_of("turns", track, ".txt"));
   const PlanFile drops_file = read_plan_file(name_of("drops", track, ".txt"));
 
+  // trackplan abandons a track (unknown departure base, a plot file left
+  // from an earlier run) by writing its one failure line into the drop table.
+  if (!drops_file.lines.empty() && drops_file.lines[0].find(kFailureLine) != std::string::npos) {
+    drops_file.fail(1, "trackplan abandoned this track: " + trim_right(drops_file.lines[0].substr(1)));
+  }
   const std::vector<PlotPoint> points = read_points(points_file);
   plan.storm = read_storm(storm_file);
 
