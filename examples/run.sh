@@ -23,6 +23,12 @@ if command -v gmt >/dev/null 2>&1; then
 else
   echo "(maps skipped: install gmt gmt-gshhg-low ghostscript to draw trackN.png)"
 fi
+# KML, GPX and GeoJSON of every track, when GDAL was found at configure time.
+if cmake --build "$build" -j"$(nproc)" --target trackexport >/dev/null 2>&1; then
+  (cd "$out/mission" && "$build/tools/trackexport/trackexport") || echo "trackexport could not export the tracks"
+else
+  echo "(exports skipped: install libgdal-dev and reconfigure to write trackN.kml, .gpx, .geojson)"
+fi
 
 # Station lists from a month of sounding reports.
 cp "$top"/examples/stations/sonde.land.tbl "$top"/examples/stations/ua_cur.dat "$out/stations/"
