@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <string_view>
 
-#include "planner/city.hpp"
 #include "planner/geometry.hpp"
 #include "records/records.hpp"
 
@@ -25,8 +24,6 @@ constexpr std::size_t kRecordLength = 160;
 // Half a printed minute, plus the 0.0005 degree to which the points file
 // rounds, plus a little for the binary values behind both.
 constexpr double kMinuteTolerance = 0.5 / 60.0 + 0.0006;
-// Departure-base positions have two decimals, which the points file keeps.
-constexpr double kBaseTolerance = 0.0006;
 
 constexpr std::string_view kFailureLine = "OPEN OR READ OR CITY ERROR IN SUBROUTINE TRACK";
 
@@ -273,31 +270,68 @@ std::vector<PlotPoint> read_points(const PlanFile& file) {
   return points;
 }
 
-// Ties each row, in order, to the next points-file record at its position.
+// Great-circle distance in nautical miles, by the planner's own measure.
+double distance(const PlotPoint& a, const PlotPoint& b) {
+  return static_cast<double>(planner::gcdistance(static_cast<float>(a.lat), static_cast<float>(a.lon_west),
+                                                 static_cast<float>(b.lat), static_cast<float>(b.lon_west)));
+}
+
+// The leg printed for row i, or the step between the totals where the leg
+// was too long for its column.
+std::optional<double> leg_of(const std::vector<Row>& rows, std::size_t i) {
+  if (rows[i].leg) return rows[i].leg;
+  if (i > 0 && rows[i].total && rows[i - 1].total) return *rows[i].total - *rows[i - 1].total;
+  return std::nullopt;
+}
+
+// Ties each row, in order, to a points-file record. A row that prints a
+// position takes the next record at that position. A departure base is
+// printed by name only: it takes a record between its neighbours' records,
+// and where several are left (a plotted-only point or a storm centre given
+// by name lies between), the one whose distance from the turn point before
+// it (or to the one after it) is the printed leg.
 std::vector<std::size_t> match_rows(const PlanFile& table, const std::vector<Row>& rows,
                                     const std::vector<PlotPoint>& points,
                                     const std::string& points_name) {
-  std::vector<std::size_t> matched;
+  const std::size_t none = points.size();
+  std::vector<std::size_t> matched(rows.size(), none);
+  const auto unmatched = [&](const Row& row) {
+    table.fail(row.line, "no position of " + points_name + " (after the rows before it) matches this row");
+  };
   std::size_t next = 0;
-  for (const Row& row : rows) {
-    float base_lat = 0.0f, base_lon = 0.0f;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
     if (!row.place.empty()) {
-      rec::FixedText<20> name(row.place);
-      planner::city(0, name, base_lat, base_lon);
-      if (base_lat == planner::kCityNotFound) table.fail(row.line, "unknown departure base " + row.place);
+      ++next;  // a record stays for the base
+      continue;
     }
-    const auto same_place = [&](const PlotPoint& p) {
-      if (!row.place.empty()) {
-        return std::abs(p.lat - static_cast<double>(base_lat)) <= kBaseTolerance &&
-               std::abs(p.lon_west - static_cast<double>(base_lon)) <= kBaseTolerance;
-      }
-      return row.lat.matches(p.lat) && row.lon.matches(p.lon_west);
-    };
-    while (next < points.size() && !same_place(points[next])) ++next;
-    if (next == points.size()) {
-      table.fail(row.line, "no position of " + points_name + " (after the rows before it) matches this row");
+    while (next < points.size() && !(row.lat.matches(points[next].lat) && row.lon.matches(points[next].lon_west))) {
+      ++next;
     }
-    matched.push_back(next++);
+    if (next >= points.size()) unmatched(row);
+    matched[i] = next++;
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].place.empty()) continue;
+    const std::size_t first = i > 0 ? matched[i - 1] + 1 : 0;
+    // Up to the next row with a position, leaving a record for every base
+    // between.
+    std::size_t after = i + 1;
+    while (after < rows.size() && matched[after] == none) ++after;
+    const std::size_t bound = (after < rows.size() ? matched[after] : points.size()) - (after - i - 1);
+    if (first >= bound) unmatched(rows[i]);
+    std::size_t best = first;
+    const std::optional<double> leg = leg_of(rows, i);
+    const std::optional<double> next_leg = i + 1 < rows.size() ? leg_of(rows, i + 1) : std::nullopt;
+    const bool next_known = i + 1 < rows.size() && matched[i + 1] != none;
+    if (i > 0 && leg) {
+      const auto miss = [&](std::size_t k) { return std::abs(distance(points[matched[i - 1]], points[k]) - *leg); };
+      for (std::size_t k = first; k < bound; ++k) best = miss(k) < miss(best) ? k : best;
+    } else if (next_known && next_leg) {
+      const auto miss = [&](std::size_t k) { return std::abs(distance(points[k], points[matched[i + 1]]) - *next_leg); };
+      for (std::size_t k = first; k < bound; ++k) best = miss(k) < miss(best) ? k : best;
+    }
+    matched[i] = best;
   }
   return matched;
 }
@@ -377,9 +411,7 @@ PlannedTrack read_planned_track(int track) {
     const PlotPoint& p = points[chain[k]];
     if (k > 0) {
       const PlotPoint& q = points[chain[k - 1]];
-      total += static_cast<double>(planner::gcdistance(
-          static_cast<float>(p.lat), static_cast<float>(p.lon_west), static_cast<float>(q.lat),
-          static_cast<float>(q.lon_west)));
+      total += distance(p, q);
       // Continue from the previous longitude by the shorter way round.
       unwrapped += normalize_lon(-p.lon_west - (-q.lon_west));
     } else {

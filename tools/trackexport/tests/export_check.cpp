@@ -254,6 +254,15 @@ void check_turns(const Plan& plan, const std::vector<Feature>& turns, const std:
     if (r.place.empty()) {
       expect(printed_dm(p.lat) == r.lat_dm && west_printed_as(p.lon, r.lon_dm),
              id + ": " + show(p) + " is not printed " + r.lat_dm + " / " + r.lon_dm);
+    } else {
+      // The departure bases of the test tracks (latitude north, longitude
+      // east), to tell a base from a plotted-only point next to it.
+      static const std::map<std::string, Pos> bases{
+          {"MIAMI", {-80.29, 25.79}},   {"ST CROIX", {-64.80, 17.70}}, {"SAN JUAN", {-66.00, 18.44}},
+          {"BERMUDA", {-64.68, 32.36}}, {"HONOLULU", {-157.90, 21.30}},
+      };
+      const auto base = bases.find(r.place);
+      expect(base != bases.end() && same(p, base->second), id + ": " + show(p) + " is not " + r.place);
     }
   }
   check_in_points_order(plan, positions, where + " turn points");
