@@ -407,7 +407,11 @@ void write_export(const std::vector<PlannedTrack>& tracks, Format format, const 
   }
   std::error_code ec;
   std::filesystem::rename(partial, path, ec);
-  if (ec) throw ExportError(path + ": cannot replace: " + ec.message());
+  if (ec) {
+    std::error_code ignored;
+    std::filesystem::remove_all(partial, ignored);
+    throw ExportError(path + ": cannot replace: " + ec.message());
+  }
 }
 
 }  // namespace trackexport

@@ -115,6 +115,13 @@ EOF
     expect_refused usage "usage: trackexport" --bogus
     expect_refused usage "usage: trackexport" --format shapefile
     expect_refused usage "usage: trackexport" --format
+    # An export that cannot take its place (a folder holds the name): status
+    # 1 naming the file, and no partial file left behind.
+    mkdir "$work/usage/track1.gpx"
+    status=0
+    (cd "$work/usage" && "$exporter" --format gpx 2>"$work/err") || status=$?
+    [ "$status" -eq 1 ] && grep -qF "track1.gpx: cannot replace" "$work/err" || fail "unwritable export: status $status, $(cat "$work/err")"
+    if compgen -G "$work/usage/*partial*" >/dev/null; then fail "partial export left behind"; fi
     version=$("$exporter" --version)
     [[ $version =~ ^trackexport\ \(tcrecon\)\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version printed '$version'"
     "$exporter" --help | grep -q "trackN.kml" || fail "--help does not name the files it writes"
