@@ -270,8 +270,9 @@ void write_gpx(GDALDataset& ds, const std::vector<PlannedTrack>& tracks, const s
   }
 }
 
-// The layer name: the mission title, or for several tracks in one GeoJSON
-// file (which holds one layer) a name for them all.
+// A track's layer name: its mission title, made unique among the layers of
+// one file when two tracks share a title. (A GeoJSON file holds one layer;
+// with every track in it, that layer is "tracks".)
 std::string layer_name(const PlannedTrack& t, std::set<std::string>& used) {
   std::string name = t.title.empty() ? "track " + std::to_string(t.track) : t.title;
   if (!used.insert(name).second) {
