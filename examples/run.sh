@@ -11,7 +11,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 source tools/setup/packages.sh
-proj_require_packages "${PROJ_PACKAGES_BUILD[@]}" "${PROJ_PACKAGES_TEST[@]}" "${PROJ_PACKAGES_MAPS[@]}"
+proj_require_packages "${PROJ_PACKAGES_BUILD[@]}" "${PROJ_PACKAGES_TEST[@]}" "${PROJ_PACKAGES_MAPS[@]}" \
+  "${PROJ_PACKAGES_EXPORT[@]}"
 
 build="$top/build"
 out="$top/out"
@@ -34,6 +35,12 @@ mkdir -p "$out/mission" "$out/stations" "$out/messages"
 cp examples/mission/current?.ftk "$out/mission/"
 (cd "$out/mission" && "$build/planner/trackplan" >echo.txt)
 (cd "$out/mission" && "$top/tools/trackmap/trackmap") || echo "trackmap could not draw every map"
+# KML, GPX and GeoJSON of every track, when GDAL was found at configure time.
+if cmake --build "$build" -j"$(nproc)" --target trackexport >/dev/null 2>&1; then
+  (cd "$out/mission" && "$build/tools/trackexport/trackexport") || echo "trackexport could not export the tracks"
+else
+  echo "(exports skipped: install libgdal-dev and reconfigure to write trackN.kml, .gpx, .geojson)"
+fi
 
 # Station lists from a month of sounding reports.
 cp examples/stations/sonde.land.tbl examples/stations/ua_cur.dat "$out/stations/"

@@ -10,7 +10,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 source tools/setup/packages.sh
-proj_require_packages "${PROJ_PACKAGES_BUILD[@]}" "${PROJ_PACKAGES_TEST[@]}" "${PROJ_PACKAGES_MAPS[@]}"
+proj_require_packages "${PROJ_PACKAGES_BUILD[@]}" "${PROJ_PACKAGES_TEST[@]}" "${PROJ_PACKAGES_MAPS[@]}" \
+  "${PROJ_PACKAGES_EXPORT[@]}"
 
 options=()
 [ -n "${PROJ_WERROR:-}" ] && options+=("-DPROJ_WERROR=$PROJ_WERROR")

@@ -11,6 +11,9 @@ PROJ_PACKAGES_BUILD=(g++ cmake make)
 PROJ_PACKAGES_TEST=(libgtest-dev libgmock-dev libbenchmark-dev pkg-config)
 # Map drawing (tools/trackmap): GMT, its coastlines, and Ghostscript for PNG.
 PROJ_PACKAGES_MAPS=(gmt gmt-gshhg-low ghostscript)
+# Track export to KML, GPX and GeoJSON (tools/trackexport): GDAL/OGR, and its
+# command-line tools for reading files back.
+PROJ_PACKAGES_EXPORT=(libgdal-dev gdal-bin)
 # Fuzz targets: clang with the libFuzzer and sanitizer runtimes.
 PROJ_PACKAGES_FUZZ=(clang-14 libclang-rt-14-dev)
 
