@@ -19,7 +19,8 @@ mkdir -p "$out/mission" "$out/stations"
 cp "$top"/examples/mission/current?.ftk "$out/mission/"
 (cd "$out/mission" && "$build/planner/trackplan" >echo.txt)
 if command -v gmt >/dev/null 2>&1; then
-  (cd "$out/mission" && "$top/tools/trackmap/trackmap") || echo "trackmap could not draw every map"
+  (cd "$out/mission" && "$top/tools/trackmap/trackmap" && "$top/tools/trackmap/trackmap" --all) \
+    || echo "trackmap could not draw every map"
 else
   echo "(maps skipped: install gmt gmt-gshhg-low ghostscript to draw trackN.png)"
 fi
@@ -27,6 +28,14 @@ fi
 # Station lists from a month of sounding reports.
 cp "$top"/examples/stations/sonde.land.tbl "$top"/examples/stations/ua_cur.dat "$out/stations/"
 (cd "$out/stations" && "$build/stations/stationlists" >unknown.txt)
+if command -v gmt >/dev/null 2>&1; then
+  (cd "$out/stations" && "$top/tools/stationmap/stationmap") || echo "stationmap could not draw the map"
+  # Skew-T diagrams of the dropsonde soundings of a decoded message file.
+  cmake --build "$build" -j"$(nproc)" --target recondecode >/dev/null
+  mkdir -p "$out/soundings"
+  (cd "$out/soundings" && "$build/recon/recondecode" drop "$top/recon/tests/golden/drop_three_messages/input/messages.txt" \
+    26 8 25 2 >levels.txt && "$top/tools/soundingplot/soundingplot" levels.txt) || echo "soundingplot could not draw"
+fi
 
 echo "Mission plans in $out/mission:"
 (cd "$out/mission" && ls)
