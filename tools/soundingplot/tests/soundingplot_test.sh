@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Draws the soundings of a level-record file (exit 77, "skipped", without
-# GMT) and checks one image: its size, and the temperature, dew-point and
-# wind-barb marks at the diagram positions the dry run gives for them.
+# Checks the missing-GMT message, then draws the soundings of a level-record
+# file (exit 77, "skipped", without GMT) and checks one image: its size, and
+# the temperature, dew-point and wind-barb marks at the diagram positions the
+# dry run gives for them.
 #   soundingplot_test.sh SOUNDINGPLOT LEVELS
 set -euo pipefail
 plot=$1
@@ -12,8 +13,20 @@ source "$here/../../tests/drawlib.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/soundingplot-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export GMT_SESSION_NAME="soundingplot-test$$" GMT_TMPDIR="$work" GMT_USERDIR="$work/gmt-user"
-need_gmt
 cd "$work"
+
+# Without gmt on the PATH: status 2, the install line, nothing written.
+mkdir bin
+for p in bash awk sed head tr cat mktemp rm dirname od env; do ln -s "$(command -v $p)" "bin/$p"; done
+rc=0
+PATH="$work/bin" "$plot" "$levels" >/dev/null 2>err || rc=$?
+[[ $rc -eq 2 ]] || fail "exit status $rc without GMT, expected 2"
+grep -qx "soundingplot: install the plotting packages with: apt-get install -y gmt ghostscript" err \
+  || fail "no install line: $(cat err)"
+! ls sounding_*.png >/dev/null 2>&1 || fail "images written without GMT"
+rm -rf bin err
+
+need_gmt
 "$plot" "$levels" >/dev/null || fail "soundingplot failed"
 png=sounding_260831_1148.png
 [[ $(png_size "$png") == "670 764" ]] || fail "$png has size $(png_size "$png")"
