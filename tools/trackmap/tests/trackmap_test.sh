@@ -44,9 +44,11 @@ draw)
   (cd "$work/run" && "$trackmap" --all >/dev/null) || fail "trackmap --all failed on the fixture"
   # Every map has the fixed page size (19 x 17.6 cm at 100 dpi) and nothing
   # else (GMT session files, temporary PostScript) is left in the directory.
-  for png in track1.png track2.png track3.png tracks.png; do
+  for png in track1.png track2.png track3.png; do
     [[ $(png_size "$work/run/$png") == "748 693" ]] || fail "$png has size $(png_size "$work/run/$png")"
   done
+  # The all-tracks map has a deeper legend (19 x 18.8 cm).
+  [[ $(png_size "$work/run/tracks.png") == "748 741" ]] || fail "tracks.png has size $(png_size "$work/run/tracks.png")"
   expected=$( (cd "$fixture" && ls; printf '%s\n' track1.png track2.png track3.png tracks.png) | sort)
   [[ $(cd "$work/run" && ls | sort) == "$expected" ]] || fail "unexpected files: $(ls "$work/run")"
 
@@ -70,6 +72,17 @@ draw)
   section 3 "turn points" | sed -n 3p | pixels 3 | expect_colour "$work/run/track3.png" 0000ff "turn 2 of track 3"
   # An open-sea position off the track stays sea blue (no stray marks).
   echo "-62 21" | pixels 1 | expect_colour "$work/run/track1.png" cae1ff "open sea"
+
+  # The all-tracks map: the storm, and the first drop of track 2 (listed
+  # second in the dry run), projected with that map's region.
+  (cd "$work/run" && "$trackmap" --all --dry-run) >"$work/dry-all"
+  all_region=$(sed -n 's/^region //p' "$work/dry-all")
+  all_width=$(sed -n 's/^width //p' "$work/dry-all")
+  all_pixels() { gmt mapproject -R"$all_region" -JM"${all_width}c" -Dc | to_pixels 18.8 100 2 4.4; }
+  awk '/^storm/ { getline; print }' "$work/dry-all" | all_pixels |
+    expect_colour "$work/run/tracks.png" ff0000 "storm centre on the all-tracks map"
+  awk '/^drops/ { n++; getline; if (n == 2) print }' "$work/dry-all" | all_pixels |
+    expect_colour "$work/run/tracks.png" ff8c00 "first drop of track 2 on the all-tracks map"
 
   # A later run in which track 1 can no longer be drawn: its old image goes,
   # track 2 is redrawn, and the run reports the failure.
