@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers for the drawing tests of the tools (sourced by their test scripts).
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
