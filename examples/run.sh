@@ -34,7 +34,8 @@ mkdir -p "$out/mission" "$out/stations" "$out/messages"
 # next track in fort.8, which is the normal way a short mission ends.
 cp examples/mission/current?.ftk "$out/mission/"
 (cd "$out/mission" && "$build/planner/trackplan" >echo.txt)
-(cd "$out/mission" && "$top/tools/trackmap/trackmap") || echo "trackmap could not draw every map"
+(cd "$out/mission" && "$top/tools/trackmap/trackmap" && "$top/tools/trackmap/trackmap" --all) \
+  || echo "trackmap could not draw every map"
 # KML, GPX and GeoJSON of every track, when GDAL was found at configure time.
 if cmake --build "$build" -j"$(nproc)" --target trackexport >/dev/null 2>&1; then
   (cd "$out/mission" && "$build/tools/trackexport/trackexport") || echo "trackexport could not export the tracks"
@@ -45,10 +46,13 @@ fi
 # Station lists from a month of sounding reports.
 cp examples/stations/sonde.land.tbl examples/stations/ua_cur.dat "$out/stations/"
 (cd "$out/stations" && "$build/stations/stationlists" >unknown.txt)
+(cd "$out/stations" && "$top/tools/stationmap/stationmap") || echo "stationmap could not draw the map"
 
-# Level records of three dropsonde messages of August 2026 (platform 2).
+# Level records of three dropsonde messages of August 2026 (platform 2), and
+# a skew-T diagram of each sounding.
 cp examples/messages/dropsondes.txt "$out/messages/"
 (cd "$out/messages" && "$build/recon/recondecode" drop dropsondes.txt 26 8 25 2 >levels.txt)
+(cd "$out/messages" && "$top/tools/soundingplot/soundingplot" levels.txt) || echo "soundingplot could not draw"
 
 for dir in mission stations messages; do
   echo
