@@ -33,8 +33,8 @@ std::vector<double> reference_lopass(const std::vector<float>& x, double fc, int
       h[j] = std::sin(j * fc * pi) / (j * pi) * std::sin(s) / s;
       total += 2.0 * h[j];
     }
-    double sum = x[i - 1] * fc / total;
-    for (int j = 1; j <= k; ++j) sum += (x[i - 1 - j] + x[i - 1 + j]) * h[j] / total;
+    double sum = static_cast<double>(x[i - 1]) * fc / total;
+    for (int j = 1; j <= k; ++j) sum += static_cast<double>(x[i - 1 - j] + x[i - 1 + j]) * h[j] / total;
     y[i - 1] = sum;
   }
   return y;
