@@ -1,13 +1,13 @@
-#include "spline/driver.hpp"
+#include "driver.hpp"
 
 #include <cmath>
 #include <cstddef>
 
 #include "records/records.hpp"
-#include "spline/evaluate.hpp"
-#include "spline/matrix.hpp"
-#include "spline/normal.hpp"
-#include "spline/settings.hpp"
+#include "evaluate.hpp"
+#include "matrix.hpp"
+#include "normal.hpp"
+#include "settings.hpp"
 
 namespace spline {
 namespace {
@@ -62,14 +62,14 @@ void choose_grid(std::span<const float> positions, const std::span<const float>*
     if (p > YNT) YNT = p;
   }
   if (flag != nullptr && YNB >= YNT) {
-    rec::write(6,
+    rec::write(rec::kStdout,
                "(/,' *** WARNING IN SUBROUTINE VICSETUP ***',/,' *** NOT ENOUGH DATA TO FILTER      ***',/)");
     IERR = 1;
     return;
   }
   const float extent = YNT - YNB;
   if (YDCWL > extent) {
-    rec::write(6,
+    rec::write(rec::kStdout,
                "(/,' *** WARNING IN SUBROUTINE VICSETUP ***',/,' *** FILTER WAVELENGTH IS TOO LARGE ***',/,/,"
                "' For filter wavelength YDCWL  = ',F10.2,/,' VICSETUP has found (YNT-YNB) = ',F10.2,/,"
                "' YDCWL should not exceed domain size.',/)",
@@ -116,7 +116,7 @@ void choose_grid(std::span<const float> positions, const std::span<const float>*
     measure();
     if (IPRT != 0) {
       const int nodes = NXX + 1;
-      rec::write(6,
+      rec::write(rec::kStdout,
                  "(/,' For requested filter wavelength = ',F10.3,/,' VICSETUP found ',I3,' nodes.   DELTAY = ',"
                  "F10.2,/,' YNB, YNT = ',2F10.2,/,' Filter/nodal interval ratio = ',F6.2,/,"
                  "' # data points / # nodes     = ',F6.2)",
@@ -125,7 +125,7 @@ void choose_grid(std::span<const float> positions, const std::span<const float>*
     return;
   }
   const int nodes = NXX + 1;
-  rec::write(6,
+  rec::write(rec::kStdout,
              "(/,' *** ERROR IN SUBROUTINE VICSETUP ***',/,/,' For filter wavelength = ',F10.3,/,"
              "' VICSETUP has found ',I4,' nodes.   YNB, YNT = ',2F10.2,/,"
              "' # of nodes exceeds maximum allowable value of ',I4,/,"
@@ -141,7 +141,7 @@ void xdatz(int KDAT, int NXP, int NXPDIM, std::span<const float> positions,
            std::span<const float> weights, std::span<const float> values, float /*YNB*/, float /*YNT*/,
            Table2<float, kKdtDim, kLdxDim>& DV, int& IERR) {
   if (KDAT >= 3 || KDAT < 1) {
-    rec::write(6, "(/,' ** KDAT EXCEEDS KDTDIM IN XDATZ **',2I5)", {KDAT, kKdtDim});
+    rec::write(rec::kStdout, "(/,' ** KDAT EXCEEDS KDTDIM IN XDATZ **',2I5)", {KDAT, kKdtDim});
     IERR = 1;
     return;
   }
@@ -149,7 +149,7 @@ void xdatz(int KDAT, int NXP, int NXPDIM, std::span<const float> positions,
   const std::size_t table = nxp == 0 ? 0
                                      : static_cast<std::size_t>(NXPDIM) * static_cast<std::size_t>(KDAT - 1) + nxp;
   if (NXPDIM < NXP || positions.size() < nxp || weights.size() < nxp || values.size() < table) {
-    rec::write(6, "(/,' ** NXP EXCEEDS NXPDIM IN XDATZ **',2I5)", {NXP, NXPDIM});
+    rec::write(rec::kStdout, "(/,' ** NXP EXCEEDS NXPDIM IN XDATZ **',2I5)", {NXP, NXPDIM});
     IERR = 1;
     return;
   }
@@ -171,7 +171,7 @@ void xdatz(int KDAT, int NXP, int NXPDIM, std::span<const float> positions,
     if (!complete) continue;
     ++ldx;
     if (ldx > kLdxDim) {
-      rec::write(6, "(/,' ** LDX EXCEEDS LDXDIM IN XDATZ **',2I5)", {ldx, kLdxDim});
+      rec::write(rec::kStdout, "(/,' ** LDX EXCEEDS LDXDIM IN XDATZ **',2I5)", {ldx, kLdxDim});
       IERR = 1;
       return;
     }
@@ -220,7 +220,7 @@ void vicspl(std::span<const float> positions, std::span<const float> weights,
   // An undefined ratio (a grid of zero extent) is as improper as one out
   // of range.
   if (!(RATIO >= 2.0f && RATIO <= 15.0f)) {
-    rec::write(6,
+    rec::write(rec::kStdout,
                "(/,' ** IMPROPER RATIO OF FILTER TO NODAL SPACING **',/,' FILTER CUTOFF  = ',F10.3,/,"
                "' NODAL INTERVAL = ',F10.3,/,' RATIO = ',F10.3,' (OK IF BETWEEN 2 AND 15)')",
                {YDCWL, d, RATIO});

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "spline/tests/test_support.hpp"
+#include "test_support.hpp"
 
 namespace spline::test {
 namespace {
@@ -158,8 +158,8 @@ TEST_F(AnalysisTest, FilterResponseOfTwoSinusoids) {
     for (float yi = 120.0f; yi < 1080.0f; yi += 0.5f) {
       float val, der;
       spotval(yi, 1, std::span<float>(&val, 1), std::span<float>(&der, 1));
-      s += val * std::sin(kTwoPi * yi / lambda);
-      c += val * std::cos(kTwoPi * yi / lambda);
+      s += static_cast<double>(val * std::sin(kTwoPi * yi / lambda));
+      c += static_cast<double>(val * std::cos(kTwoPi * yi / lambda));
       ++count;
     }
     return 2.0 * std::sqrt(s * s + c * c) / count;

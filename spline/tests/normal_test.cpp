@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "spline/tests/test_support.hpp"
+#include "test_support.hpp"
 
 namespace spline::test {
 namespace {
@@ -32,10 +32,11 @@ class NormalTest : public SplineTest {
       if (n == 2) {
         const double g = 0.5 / std::sqrt(3.0);
         for (double x : {0.5 - g, 0.5 + g})
-          sum += 0.5 * ddysbf(J, a + static_cast<float>(x)) * ddysbf(K, a + static_cast<float>(x));
+          sum += 0.5 * static_cast<double>(ddysbf(J, a + static_cast<float>(x))) *
+                 static_cast<double>(ddysbf(K, a + static_cast<float>(x)));
       } else {
         const auto slope = [&](int L) {
-          return (ddysbf(L, a + 0.75f) - ddysbf(L, a + 0.25f)) / 0.5;
+          return static_cast<double>(ddysbf(L, a + 0.75f) - ddysbf(L, a + 0.25f)) / 0.5;
         };
         sum += slope(J) * slope(K);
       }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "records/records.hpp"
-#include "spline/spline.hpp"
+#include "routines.hpp"
 
 using namespace spline;
 
