@@ -3,7 +3,6 @@
 // object of fixed size.
 #include "spline/areas.hpp"
 
-#include <cmath>
 #include <memory>
 #include <type_traits>
 
@@ -66,12 +65,5 @@ void reset_areas() {
 }
 
 float node_y(int j) { return j >= 1 && j <= kNdim ? sp2node().Y(j) : 0.0f; }
-
-int trunc_index(float v) {
-  if (std::isnan(v)) return 0;
-  if (v > 1.0e9f) return 1000000000;
-  if (v < -1.0e9f) return -1000000000;
-  return static_cast<int>(v);
-}
 
 }  // namespace spline

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "grid_index.hpp"
 #include "records/records.hpp"
 #include "matrix.hpp"
 #include "settings.hpp"

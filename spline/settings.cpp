@@ -147,7 +147,7 @@ void splover() {
   // negative or undefined and every later division by it is meaningless.
   if (p.NXX < 1 || !(p.YNT > p.YNB)) {
     grievous("SPLOVER", "('0 === SPLOVER FOUND NO NODE INTERVAL ===',I6,2F12.3)",
-               {p.NXX, p.YNB, p.YNT});
+             {p.NXX, p.YNB, p.YNT});
   }
   node.NX = NX;
   node.DELTAY = (p.YNT - p.YNB) / static_cast<float>(p.NXX);
@@ -169,7 +169,7 @@ void splover() {
   for (int k = 0; k < 2; ++k) {
     if (!boundary_pair(p.KBCTYP[k], st.ysbcpi[k], A[k], B[k])) {
       grievous("SPLOVER", "('0 === SPLOVER MET UNDEFINED KBCTYP ===',2I12,/,41X,2F12.3)",
-                 {p.KBCTYP[0], p.KBCTYP[1], p.YBCWL[0], p.YBCWL[1]});
+               {p.KBCTYP[0], p.KBCTYP[1], p.YBCWL[0], p.YBCWL[1]});
     }
   }
   bc.A1 = A[0];

@@ -189,8 +189,4 @@ void reset_areas();
 // Node position Y(j), or 0 for an index outside the node table.
 float node_y(int j);
 
-// Truncates toward zero like a real-to-integer conversion, but saturates
-// far outside any grid (and maps NaN to 0) instead of overflowing.
-int trunc_index(float v);
-
 }  // namespace spline
