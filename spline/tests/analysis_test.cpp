@@ -249,7 +249,7 @@ TEST_F(AnalysisTest, RejectedInput) {
 // refused with the LDX record; the missing ones in between are not counted.
 TEST_F(AnalysisTest, ObservationTableHoldsItsLimitAndRefusesOneMore) {
   const std::string path = ::testing::TempDir() + "spline_ldx_records.txt";
-  rec::close(6);
+  rec::close(rec::kStdout);
   rec::open(rec::kStdout, path, "UNKNOWN");
   const int n = 3602;
   std::vector<float> y(n), w(n, 1.0f), v(n, 2.0f);
