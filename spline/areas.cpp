@@ -64,6 +64,4 @@ void reset_areas() {
   std::construct_at(&s);
 }
 
-float node_y(int j) { return j >= 1 && j <= kNdim ? sp2node().Y(j) : 0.0f; }
-
 }  // namespace spline

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "grid_index.hpp"
+#include "grid.hpp"
 #include "records/records.hpp"
 #include "evaluate.hpp"
 #include "matrix.hpp"

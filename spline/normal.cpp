@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "grid_index.hpp"
+#include "grid.hpp"
 #include "records/records.hpp"
 #include "matrix.hpp"
 #include "settings.hpp"
