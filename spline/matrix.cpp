@@ -290,7 +290,7 @@ void invmtx(std::span<const double> A, int NA, std::span<double> V, int NV, int 
     if (singular) {
       IER = 33;
       const rec::FixedText<34> text("MATRIX SINGULAR IN INVMTX");
-      rec::write(rec::kStdout, "('0  ....  ERROR NO. ',I4,' IN INVMTX',4X,A34)", {IER, text});
+      rec::write(6, "('0  ....  ERROR NO. ',I4,' IN INVMTX',4X,A34)", {IER, text});
       return;
     }
 
