@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "matrix.hpp"
 #include "spline/spline.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "metutil/single_math.hpp"
+#include "numeric_base/single_math.hpp"
 
 namespace metutil {
 
@@ -90,12 +90,12 @@ float wind_angle(float direction) {
 
 float ucmp(float direction, float speed) {
   if (direction < 0.0f || speed == kMissingWind) return kMissingWind;
-  return detail::cos_d(wind_angle(direction)) * speed;
+  return numeric::cos_d(wind_angle(direction)) * speed;
 }
 
 float vcmp(float direction, float speed) {
   if (direction < 0.0f || speed == kMissingWind) return kMissingWind;
-  return detail::sin_d(wind_angle(direction)) * speed;
+  return numeric::sin_d(wind_angle(direction)) * speed;
 }
 
 float wdcomp(float u, float v) {
@@ -103,7 +103,7 @@ float wdcomp(float u, float v) {
   // The nudge keeps atan2 off (0, 0); 0.001 itself is spared so that it does
   // not become exactly zero.
   const float vn = v == 0.001f ? v : v - 0.001f;
-  float d = detail::atan2_d(-u, -vn) * kDegPerRad;
+  float d = numeric::atan2_d(-u, -vn) * kDegPerRad;
   if (d < 0.0f) d = d + 360.0f;
   return d;
 }

@@ -2,16 +2,16 @@
 
 #include <cmath>
 
-#include "metutil/single_math.hpp"
+#include "numeric_base/single_math.hpp"
 
 namespace metutil {
 
 namespace {
 
-using detail::exp_d;
-using detail::log10_d;
-using detail::log_d;
-using detail::pow10_d;
+using numeric::exp_d;
+using numeric::log10_d;
+using numeric::log_d;
+using numeric::pow10_d;
 
 constexpr float kCelsiusToKelvin = 273.16f;
 constexpr float kVirtualFactor = 0.609f;     // Tv = T (1 + 0.609 q)

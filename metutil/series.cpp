@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <limits>
 
-#include "metutil/single_math.hpp"
+#include "numeric_base/single_math.hpp"
 #include "records/records.hpp"
+#include "stop.hpp"
 
 namespace metutil {
 
@@ -56,7 +57,7 @@ void lopass(std::span<const float> x, std::span<float> y, std::int32_t n, float 
         const float sigma = 2.0f * fj * pi / window;
         // Ideal low-pass weight times the Lanczos factor that tames its ringing.
         h[static_cast<std::size_t>(j)] =
-            detail::sin_d(fj * fc * pi) / (fj * pi) * detail::sin_d(sigma) / sigma;
+            numeric::sin_d(fj * fc * pi) / (fj * pi) * numeric::sin_d(sigma) / sigma;
         wsum = wsum + h[static_cast<std::size_t>(j)];
       }
       // Normalise so that the weights sum to one and a constant passes unchanged.
@@ -106,10 +107,9 @@ void gap(std::span<const float> x, std::int32_t n, std::span<std::int32_t, kGapL
   if (gaps > static_cast<std::int32_t>(kGapListSize)) {
     // The message layout keeps its run of blanks after "/,"; blanks outside
     // quoted text print nothing, so the message is an empty line and the text.
-    rec::write(param().unit,
-               "(/,                                                    "
-               "' *** FATAL ERROR: TOO MANY GAPS IN SOUNDING ***')");
-    rec::stop();
+    stop_with_message(param().unit,
+                      "(/,                                                    "
+                      "' *** FATAL ERROR: TOO MANY GAPS IN SOUNDING ***')");
   }
 }
 

@@ -5,15 +5,16 @@
 #include <cmath>
 #include <cstddef>
 
-#include "metutil/single_math.hpp"
+#include "numeric_base/single_math.hpp"
 #include "records/records.hpp"
+#include "stop.hpp"
 
 namespace metutil {
 
 namespace {
 
-using detail::int_part;
-using detail::nearest_int;
+using numeric::int_part;
+using numeric::nearest_int;
 
 // moda: month lengths of diftime; February is always 28 days.
 constexpr std::array<std::int32_t, 12> moda = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -38,8 +39,6 @@ float hours_of_months(float difference, std::int64_t first, std::int64_t last) {
   }
   return difference;
 }
-
-constexpr int kStdout = 6;
 
 }  // namespace
 
@@ -141,8 +140,7 @@ void stmrel(float base_date, float obs_date, float obs_time, float& lat, float& 
     }
   }
   if (ref == count) {
-    rec::write(kStdout, "(\"*** BAD REFERENCE TIME IN STMREL ***\")");
-    rec::stop();
+    stop_with_message(rec::kStdout, "(\"*** BAD REFERENCE TIME IN STMREL ***\")");
   }
   const float ref_lat = fix_lats[ref];
   const float ref_lon = fix_lons[ref];
@@ -168,18 +166,16 @@ void stmrel(float base_date, float obs_date, float obs_time, float& lat, float& 
   if (i + 1 >= count) {
     const std::int32_t date_out = int_part(obs_date);
     const std::int32_t time_out = int_part(obs_time);
-    rec::write(kStdout,
-               "(' **** CANNOT INTERPOLATE FIXES FOR ',I6,1X,I4,' ****',/,"
-               "' **** PROGRAM ABORTING ****',/,/)",
-               {date_out, time_out});
-    rec::stop();
+    stop_with_message(rec::kStdout,
+                      "(' **** CANNOT INTERPOLATE FIXES FOR ',I6,1X,I4,' ****',/,"
+                      "' **** PROGRAM ABORTING ****',/,/)",
+                      {date_out, time_out});
   }
   const float span_hours = fix_hour[i + 1] - fix_hour[i];
   if (std::fabs(span_hours) < 0.0001f) {
     const std::int32_t pair = static_cast<std::int32_t>(i + 1);
-    rec::write(kStdout, "('**** FIX TIMES ARE EQUAL IN STMREL***',I5,2F15.5)",
-               {pair, fix_hour[i], fix_hour[i + 1]});
-    rec::stop();
+    stop_with_message(rec::kStdout, "('**** FIX TIMES ARE EQUAL IN STMREL***',I5,2F15.5)",
+                      {pair, fix_hour[i], fix_hour[i + 1]});
   }
 
   const float f = (obs_hour - fix_hour[i]) / span_hours;

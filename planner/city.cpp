@@ -1,4 +1,4 @@
-#include "planner/city.hpp"
+#include "city.hpp"
 
 #include <array>
 

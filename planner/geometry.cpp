@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numeric_base/single_math.hpp"
+
 namespace planner {
 
 float gcdistance(float lat1, float lon1, float lat2, float lon2) {
@@ -22,27 +24,23 @@ float gcdistance(float lat1, float lon1, float lat2, float lon2) {
   return static_cast<float>(std::acos(c)) * r;
 }
 
-namespace {
-
 // Single-precision cosine and sine: computed in double, rounded once.
-float cos1(float x) { return static_cast<float>(std::cos(static_cast<double>(x))); }
-float sin1(float x) { return static_cast<float>(std::sin(static_cast<double>(x))); }
-
-}  // namespace
+using numeric::cos_d;
+using numeric::sin_d;
 
 void srlatlon(float lat0, float lon0, float az, float dist, float& lat, float& lon) {
   constexpr float pi = 3.1415927f;
   const float theta = (90.0f - az) * pi / 180.0f;  // math angle, counter-clockwise from east
-  float dx = dist * cos1(theta);                   // km east
-  float dy = dist * sin1(theta);                   // km north
+  float dx = dist * cos_d(theta);                  // km east
+  float dy = dist * sin_d(theta);                  // km north
 
   // Kilometres per degree of latitude (klat) and of longitude (klon) at
   // lat0, cut to whole kilometres.
   const float phi = lat0 * pi / 180.0f;
-  const float klat = std::trunc(111.13209f - 0.56605f * cos1(2.0f * phi) + 0.00012f * cos1(4.0f * phi) -
-                                0.000002f * cos1(6.0f * phi));
+  const float klat = std::trunc(111.13209f - 0.56605f * cos_d(2.0f * phi) + 0.00012f * cos_d(4.0f * phi) -
+                                0.000002f * cos_d(6.0f * phi));
   const float klon =
-      std::trunc(111.41513f * cos1(phi) - 0.09455f * cos1(3.0f * phi) + 0.00012f * cos1(5.0f * phi));
+      std::trunc(111.41513f * cos_d(phi) - 0.09455f * cos_d(3.0f * phi) + 0.00012f * cos_d(5.0f * phi));
 
   auto place = [&] {
     lat = lat0 + dy / klat;

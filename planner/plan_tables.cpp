@@ -2,7 +2,9 @@
 // legs, running total, elapsed time) and the drop locations table.
 #include <climits>
 #include <cmath>
+#include <string_view>
 
+#include "numeric_base/single_math.hpp"
 #include "planner/geometry.hpp"
 #include "planner/track.hpp"
 #include "records/records.hpp"
@@ -42,14 +44,10 @@ constexpr const char* kDropOther = "(1X,I2,A1,2X,2(I4,1X,I2.2,2X),13X,I2,':',I2.
 
 // Float to int cut towards zero; out-of-range values and NaN saturate (they
 // only ever reach narrow print fields, which then show asterisks).
-int trunc_to_int(float v) {
-  if (std::isnan(v) || v >= 2147483648.0f) return INT_MAX;
-  if (v <= -2147483648.0f) return INT_MIN;
-  return static_cast<int>(v);
-}
+int trunc_to_int(float v) { return numeric::int_part(v, numeric::kNanAsMax); }
 
 // Nearest whole number, halves away from zero.
-int nearest_int(float v) { return trunc_to_int(std::round(v)); }
+int nearest_int(float v) { return numeric::nearest_int(v, numeric::kNanAsMax); }
 
 bool is_code(const Waypoint& w, char c) { return w.code[0] == c; }
 
@@ -58,6 +56,25 @@ bool is_code(const Waypoint& w, char c) { return w.code[0] == c; }
 float cruise_hours(float total, float cruise_speed) {
   if (cruise_speed == 0.0f) return std::nanf("");
   return total / cruise_speed;
+}
+
+// The distance chain of a table: walks the entries 1..last_entry whose code
+// is not one of `skipped`, and hands each to `visit` with the great-circle
+// leg from the entry walked before it (the first leg is zero) and the
+// running total.
+template <typename Visit>
+void distance_chain(const TrackPlan& plan, std::string_view skipped, Visit visit) {
+  int previous = 0;
+  float total = 0.0f;
+  for (int e = 1; e <= plan.last_entry; ++e) {
+    const Waypoint& w = plan.entry(e);
+    if (skipped.find(w.code[0]) != std::string_view::npos) continue;
+    const Waypoint& a = plan.entry(previous == 0 ? e : previous);
+    const float leg = gcdistance(w.lat, w.lon, a.lat, a.lon);
+    total = total + leg;
+    visit(e, w, leg, total);
+    previous = e;
+  }
 }
 
 void write_header(int unit, const TrackPlan& plan, const rec::FixedText<30>& table_name) {
@@ -160,58 +177,32 @@ const NamedPlace* find_place(const TrackPlan& plan, int entry) {
 
 int turn_rows(const TrackPlan& plan, std::span<TableRow> rows) {
   int count = 0;
-  int current = 0;
-  int previous = 0;
-  float total = 0.0f;
-  for (int e = 1; e <= plan.last_entry; ++e) {
-    const Waypoint& w = plan.entry(e);
-    if (is_code(w, 'X') || is_code(w, 'H') || is_code(w, 'D')) continue;
-    previous = current;
-    current = e;
-    if (previous == 0) previous = current;
-    const Waypoint& a = plan.entry(previous);
-    const float leg = gcdistance(w.lat, w.lon, a.lat, a.lon);
-    total = total + leg;
+  distance_chain(plan, "XHD", [&](int e, const Waypoint& w, float leg, float total) {
     float time = cruise_hours(total, plan.cruise_speed);
     if (count > 0) time = time + kTurnAllowance;
     if (is_code(w, 'Z')) time = time + kTurnAllowance;
     rows[static_cast<std::size_t>(count)] = TableRow{count, e, leg, total, time};
     ++count;
-  }
+  });
   return count;
 }
 
 int drop_rows(const TrackPlan& plan, std::span<TableRow> rows) {
   int count = 0;
-  int current = 0;
-  int previous = 0;
-  float total = 0.0f;
-  for (int e = 1; e <= plan.last_entry; ++e) {
-    const Waypoint& w = plan.entry(e);
-    if (is_code(w, 'X') || is_code(w, 'H')) continue;
-    previous = current;
-    current = e;
-    if (previous == 0) previous = current;
-    const Waypoint& a = plan.entry(previous);
-    const float leg = gcdistance(w.lat, w.lon, a.lat, a.lon);
-    total = total + leg;
-    // Every drop carries one turn allowance; the chain passes through turn
-    // points too, but only blank, 'D' and 'E' entries are drops.
+  // The chain passes through turn points too, but only blank, 'D' and 'E'
+  // entries are drops; every drop carries one turn allowance.
+  distance_chain(plan, "XH", [&](int e, const Waypoint& w, float leg, float total) {
+    if (!(is_code(w, ' ') || is_code(w, 'D') || is_code(w, 'E'))) return;
     const float time = cruise_hours(total, plan.cruise_speed) + kTurnAllowance;
-    if (is_code(w, ' ') || is_code(w, 'D') || is_code(w, 'E')) {
-      rows[static_cast<std::size_t>(count)] = TableRow{count + 1, e, leg, total, time};
-      ++count;
-    }
-  }
+    rows[static_cast<std::size_t>(count)] = TableRow{count + 1, e, leg, total, time};
+    ++count;
+  });
   return count;
 }
 
 void write_plan(const TrackPlan& plan) {
   write_turn_table(plan);
   write_drop_table(plan);
-  rec::close(kTrackUnit);
-  rec::close(kTurnsUnit);
-  rec::close(kDropsUnit);
 }
 
 }  // namespace planner

@@ -1,5 +1,5 @@
 // Reading a track file into the waypoint list, with the plot files and echo
-// lines written on the way, and the program's driver.
+// lines written on the way.
 //
 // A track file is a header record (aircraft number, takeoff time, title)
 // followed by waypoint records: a code character in column 1 and a 20-column
@@ -8,12 +8,12 @@
 // name. 'I' records ask for interpolated drop points on the next leg, 'C'
 // records change the flight levels, and the 'Z' record closes the track.
 #include <array>
-#include <span>
 
-#include "planner/city.hpp"
+#include "city.hpp"
 #include "planner/geometry.hpp"
 #include "planner/track.hpp"
 #include "records/records.hpp"
+#include "track_files.hpp"
 
 namespace planner {
 
@@ -35,14 +35,6 @@ constexpr const char* kMarkedPoint = "(2F7.3,1X,A1)";
 // Storm-relative radii are given in nm and converted with 111.1 km per 60 nm
 // (srlatlon itself measures with 111.12).
 constexpr float kKmPer60Nm = 111.1f;
-
-// The one failure message of the planner. It goes to the drop-table channel:
-// into dropsN.txt when that is open, otherwise into the channel's default
-// file fort.8. Then the run ends normally.
-[[noreturn]] void fail_track() {
-  rec::write_list(kDropsUnit, {" OPEN OR READ OR CITY ERROR IN SUBROUTINE TRACK"});
-  rec::stop();
-}
 
 template <std::size_t N>
 void fold_upper(rec::FixedText<N>& text) {
@@ -98,7 +90,7 @@ Given resolve(const rec::FixedText<20>& text, Waypoint& w, StormCentre& storm) {
     w.lat = lat;
     w.lon = lon;
     w.radius = kNotStormRelative;
-    rec::write_list(kScreenUnit, {lat, lon, w.code});
+    rec::write_list(rec::kStdout, {lat, lon, w.code});
     if (w.code[0] == 'H') {
       storm.known = true;
       storm.lat = lat;
@@ -152,102 +144,134 @@ void add_place(TrackPlan& plan, const rec::FixedText<20>& name, int entry) {
   ++plan.place_count;
 }
 
-void read_track(TrackPlan& plan) {
-  rec::read(kTrackUnit, kHeaderLayout, {plan.aircraft, plan.takeoff, plan.title});
-  fold_upper(plan.title);
-  const Aircraft ac = aircraft_parameters(plan.aircraft);
-  plan.cruise_speed = ac.cruise_speed;
-  plan.lower_altitude = ac.lower_altitude;
-  plan.upper_altitude = ac.upper_altitude;
+// The waypoint list as the records of one track file build it. Entries are
+// numbered in record order; an 'I' record reserves the entry after the
+// leg's start, and the leg's end point then fills the reserved entries with
+// evenly spaced drop points before taking the entry after them.
+class TrackReader {
+ public:
+  explicit TrackReader(TrackPlan& plan) : plan_(plan) {}
 
-  StormCentre storm;
-  int next = 1;          // entry the next waypoint record takes
-  int pending = 0;       // interpolation count for the next leg, 0 when none
-  int interp_entry = 0;  // entry held by the pending 'I' record
+  // Header record: aircraft number, takeoff time and title; the aircraft
+  // gives the cruise speed and the default flight levels.
+  void read_header() {
+    rec::read(kTrackUnit, kHeaderLayout, {plan_.aircraft, plan_.takeoff, plan_.title});
+    fold_upper(plan_.title);
+    const Aircraft ac = aircraft_parameters(plan_.aircraft);
+    plan_.cruise_speed = ac.cruise_speed;
+    plan_.lower_altitude = ac.lower_altitude;
+    plan_.upper_altitude = ac.upper_altitude;
+  }
 
-  for (;;) {
-    rec::FixedText<1> code;
-    rec::FixedText<20> text;
-    // A track that ends before its 'Z' waypoint has no defined extent; a plan
-    // cut short there would be wrong without saying so, so it is a read error.
-    if (rec::read(kTrackUnit, kWaypointLayout, {code, text}, rec::kEndExit) == rec::kEndOfFile) fail_track();
-    fold_upper(code);
-    fold_upper(text);
+  // Waypoint records up to and including the 'Z' record.
+  void read_waypoints() {
+    for (;;) {
+      rec::FixedText<1> code;
+      rec::FixedText<20> text;
+      // A track that ends before its 'Z' waypoint has no defined extent; a
+      // plan cut short there would be wrong without saying so, so it is a
+      // read error.
+      if (rec::read(kTrackUnit, kWaypointLayout, {code, text}, rec::kEndExit) == rec::kEndOfFile) fail_track();
+      fold_upper(code);
+      fold_upper(text);
+      const char c = code[0];
+      if (c == 'I') {
+        interpolation_record(text);
+      } else if (c == 'C') {
+        rec::read_list(text.view(), {plan_.lower_altitude, plan_.upper_altitude});
+      } else if (waypoint_record(code, text)) {
+        return;
+      }
+    }
+  }
+
+ private:
+  // An 'I' record: the count of drop points on the next leg.
+  void interpolation_record(const rec::FixedText<20>& text) {
+    int count = 0;
+    rec::read_list(text.view(), {count});
+    if (interp_entry_ != 0) {
+      // A second 'I' before the leg's end point replaces the count and
+      // shares the entry the first one took.
+      pending_ = count;
+    } else if (count > 0 && next_ > 1) {
+      if (next_ > kMaxEntries) rec::stop();
+      interp_entry_ = next_;
+      pending_ = count;
+      ++next_;
+    }
+    // A count of 0 or less (or no leg start before it) asks for nothing;
+    // such an 'I' record then holds no entry, which would otherwise stay in
+    // the list without a position.
+    if (pending_ <= 0 && interp_entry_ != 0) {
+      next_ = interp_entry_;
+      interp_entry_ = 0;
+      pending_ = 0;
+    }
+  }
+
+  // A waypoint record: resolves its position and stores it, after the
+  // interpolated points when an 'I' record is pending. True for the 'Z'
+  // record, which closes the track.
+  bool waypoint_record(const rec::FixedText<1>& code, const rec::FixedText<20>& text) {
     const char c = code[0];
-
-    if (c == 'I') {
-      int count = 0;
-      rec::read_list(text.view(), {count});
-      if (interp_entry != 0) {
-        // A second 'I' before the leg's end point replaces the count and
-        // shares the entry the first one took.
-        pending = count;
-      } else if (count > 0 && next > 1) {
-        if (next > kMaxEntries) rec::stop();
-        interp_entry = next;
-        pending = count;
-        ++next;
-      }
-      // A count of 0 or less (or no leg start before it) asks for nothing;
-      // such an 'I' record then holds no entry, which would otherwise stay in
-      // the list without a position.
-      if (pending <= 0 && interp_entry != 0) {
-        next = interp_entry;
-        interp_entry = 0;
-        pending = 0;
-      }
-      continue;
-    }
-
-    if (c == 'C') {
-      rec::read_list(text.view(), {plan.lower_altitude, plan.upper_altitude});
-      continue;
-    }
-
     Waypoint w;
     w.code = code;
     w.flag.assign((c == 'E' || c == 'F') ? "E" : " ");
-    const int provisional = pending > 0 ? interp_entry + 1 : next;
-    const Given given = resolve(text, w, storm);
-    if (given == Given::place) add_place(plan, text, provisional);
+    const int provisional = pending_ > 0 ? interp_entry_ + 1 : next_;
+    const Given given = resolve(text, w, storm_);
+    if (given == Given::place) add_place(plan_, text, provisional);
 
-    int entry = 0;
-    if (pending > 0) {
-      const int j = interp_entry;
-      // Compared before adding, so that a count near the integer limit
-      // cannot wrap around into a small entry number.
-      if (pending > kMaxEntries - j) rec::stop();
-      entry = j + pending;
-      interpolate(plan, j, pending, w);
-      if (given == Given::place && plan.place_count > 0) {
-        NamedPlace& last = plan.places[static_cast<std::size_t>(plan.place_count - 1)];
-        if (last.entry == provisional) last.entry = entry;
-      }
-      const bool mark = c == 'T';
-      for (int e = j; e <= entry; ++e) {
-        const Waypoint& p = plan.entry(e);
-        if (mark) {
-          rec::write(kPointsUnit, kMarkedPoint, {p.lat, p.lon, "T"});
-        } else {
-          rec::write(kPointsUnit, kPlainPoint, {p.lat, p.lon});
-        }
-      }
-      pending = 0;
-      interp_entry = 0;
-    } else {
-      entry = next;
-      write_points(w, given);
-      if (entry > kMaxEntries) rec::stop();
-      plan.entry(entry) = w;
-    }
-    next = entry + 1;
-
-    if (c == 'Z') {
-      plan.last_entry = entry;
-      return;
-    }
+    const int entry = pending_ > 0 ? store_leg_end(w, given, provisional) : store_single(w, given);
+    next_ = entry + 1;
+    if (c != 'Z') return false;
+    plan_.last_entry = entry;
+    return true;
   }
-}
+
+  // Stores w as the end of an interpolated leg and plots the leg's points;
+  // returns w's entry.
+  int store_leg_end(const Waypoint& w, Given given, int provisional) {
+    const int j = interp_entry_;
+    // Compared before adding, so that a count near the integer limit
+    // cannot wrap around into a small entry number.
+    if (pending_ > kMaxEntries - j) rec::stop();
+    const int entry = j + pending_;
+    interpolate(plan_, j, pending_, w);
+    // A place name recorded for the provisional entry moves with the point.
+    if (given == Given::place && plan_.place_count > 0) {
+      NamedPlace& last = plan_.places[static_cast<std::size_t>(plan_.place_count - 1)];
+      if (last.entry == provisional) last.entry = entry;
+    }
+    const bool mark = w.code[0] == 'T';
+    for (int e = j; e <= entry; ++e) {
+      const Waypoint& p = plan_.entry(e);
+      if (mark) {
+        rec::write(kPointsUnit, kMarkedPoint, {p.lat, p.lon, "T"});
+      } else {
+        rec::write(kPointsUnit, kPlainPoint, {p.lat, p.lon});
+      }
+    }
+    pending_ = 0;
+    interp_entry_ = 0;
+    return entry;
+  }
+
+  // Stores w as the next entry and plots it; returns its entry.
+  int store_single(const Waypoint& w, Given given) {
+    const int entry = next_;
+    write_points(w, given);
+    if (entry > kMaxEntries) rec::stop();
+    plan_.entry(entry) = w;
+    return entry;
+  }
+
+  TrackPlan& plan_;
+  StormCentre storm_;
+  int next_ = 1;          // entry the next waypoint record takes
+  int pending_ = 0;       // interpolation count for the next leg, 0 when none
+  int interp_entry_ = 0;  // entry held by the pending 'I' record
+};
 
 }  // namespace
 
@@ -275,39 +299,10 @@ void interpolate(TrackPlan& plan, int j, int n, const Waypoint& b) {
   plan.entry(j + n) = b;
 }
 
-void trackdis(int track_number, const rec::FixedText<12>& track_file) {
-  TrackPlan plan;
-  plan.file_name = track_file;
-
-  rec::FixedText<10> turns_name;
-  rec::FixedText<10> drops_name;
-  rec::FixedText<7> points_name;
-  rec::FixedText<8> hurrloc_name;
-  rec::write_text(turns_name, "(\"turns\",I1.1,\".txt\")", {track_number});
-  rec::write_text(drops_name, "(\"drops\",I1.1,\".txt\")", {track_number});
-  rec::write_text(points_name, "(\"points\",I1.1)", {track_number});
-  rec::write_text(hurrloc_name, "(\"hurrloc\",I1.1)", {track_number});
-
-  if (rec::open(kTrackUnit, track_file, "OLD", rec::kErrExit) != 0 ||
-      rec::open(kTurnsUnit, turns_name, "UNKNOWN", rec::kErrExit) != 0 ||
-      rec::open(kDropsUnit, drops_name, "UNKNOWN", rec::kErrExit) != 0 ||
-      rec::open(kPointsUnit, points_name, "NEW", rec::kErrExit) != 0 ||
-      rec::open(kHurrlocUnit, hurrloc_name, "NEW", rec::kErrExit) != 0) {
-    fail_track();
-  }
-
-  read_track(plan);
-  write_plan(plan);
-}
-
-void trackplan() {
-  for (int n = 1; n <= 4; ++n) {
-    rec::FixedText<12> name("current .ftk");
-    // The track number goes into the 8th character, a one-character record.
-    rec::write_text(std::span<char>(name.data() + 7, 1), "(i1)", {n});
-    trackdis(n, name);
-  }
-  rec::stop();
+void read_track(TrackPlan& plan) {
+  TrackReader reader(plan);
+  reader.read_header();
+  reader.read_waypoints();
 }
 
 }  // namespace planner

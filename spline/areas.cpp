@@ -1,100 +1,67 @@
+// The one place that holds the package's state: the shared areas and the
+// saved state of the routine groups, side by side in one process-wide
+// object of fixed size.
 #include "spline/areas.hpp"
 
-#include <cmath>
+#include <memory>
+#include <type_traits>
 
-#include "spline/evaluate.hpp"
-#include "spline/matrix.hpp"
-#include "spline/normal.hpp"
-#include "spline/settings.hpp"
+#include "state.hpp"
 
 namespace spline {
+namespace {
 
-Sp2pric& sp2pric() {
-  static Sp2pric area;
-  return area;
+struct State {
+  Sp2pric sp2pric;
+  Sp2node sp2node;
+  Sp2bcdc sp2bcdc;
+  Sp2komp sp2komp;
+  Sp2dtpt sp2dtpt;
+  Big big;
+  Sp2dchr sp2dchr;
+  Sp2macq sp2macq;
+  Sp2qrbg sp2qrbg;
+  Pasdecc pasdecc;
+  Little little;
+  Means means;
+  SettingsState settings;
+  InversionState inversion;
+  MatrixGroupState matrix_group;
+  SplintState splint;
+};
+// A reset rebuilds the object where it stands; nothing has to be released.
+static_assert(std::is_trivially_destructible_v<State>);
+
+State& state() {
+  static State s;
+  return s;
 }
-Sp2node& sp2node() {
-  static Sp2node area;
-  return area;
-}
-Sp2bcdc& sp2bcdc() {
-  static Sp2bcdc area;
-  return area;
-}
-Sp2komp& sp2komp() {
-  static Sp2komp area;
-  return area;
-}
-Sp2dtpt& sp2dtpt() {
-  static Sp2dtpt area;
-  return area;
-}
-Big& big() {
-  static Big area;
-  return area;
-}
-Sp2dchr& sp2dchr() {
-  static Sp2dchr area;
-  return area;
-}
-Sp2macq& sp2macq() {
-  static Sp2macq area;
-  return area;
-}
-Sp2qrbg& sp2qrbg() {
-  static Sp2qrbg area;
-  return area;
-}
-Pasdecc& pasdecc() {
-  static Pasdecc area;
-  return area;
-}
-Little& little() {
-  static Little area;
-  return area;
-}
-Means& means() {
-  static Means area;
-  return area;
-}
+
+}  // namespace
+
+Sp2pric& sp2pric() { return state().sp2pric; }
+Sp2node& sp2node() { return state().sp2node; }
+Sp2bcdc& sp2bcdc() { return state().sp2bcdc; }
+Sp2komp& sp2komp() { return state().sp2komp; }
+Sp2dtpt& sp2dtpt() { return state().sp2dtpt; }
+Big& big() { return state().big; }
+Sp2dchr& sp2dchr() { return state().sp2dchr; }
+Sp2macq& sp2macq() { return state().sp2macq; }
+Sp2qrbg& sp2qrbg() { return state().sp2qrbg; }
+Pasdecc& pasdecc() { return state().pasdecc; }
+Little& little() { return state().little; }
+Means& means() { return state().means; }
+SettingsState& settings_state() { return state().settings; }
+InversionState& inversion_state() { return state().inversion; }
+MatrixGroupState& matrix_group_state() { return state().matrix_group; }
+SplintState& splint_state() { return state().splint; }
 
 void reset_areas() {
-  sp2pric() = Sp2pric{};
-  sp2node() = Sp2node{};
-  sp2bcdc() = Sp2bcdc{};
-  sp2komp() = Sp2komp{};
-  sp2dtpt() = Sp2dtpt{};
-  // The large areas are cleared in place: a fresh copy of each would
-  // occupy up to a megabyte of stack.
-  Big& b = big();
-  b.CS.v.fill(0.0f);
-  b.DV.v.fill(0.0f);
-  b.FNODE.v.fill(0.0f);
-  b.BS.v.fill(0.0f);
-  b.BSINV.v.fill(0.0f);
-  sp2dchr() = Sp2dchr{};
-  sp2macq() = Sp2macq{};
-  sp2qrbg() = Sp2qrbg{};
-  pasdecc() = Pasdecc{};
-  Little& lt = little();
-  lt.SWORK.v.fill(0.0f);
-  lt.DBAND.v.fill(0.0f);
-  lt.IW.fill(0);
-  means() = Means{};
-  settings_state() = SettingsState{};
-  matrix_group_state() = MatrixGroupState{};
-  inversion_state().bsd.v.fill(0.0);
-  inversion_state().csd.v.fill(0.0);
-  splint_state() = SplintState{};
-}
-
-float node_y(int j) { return j >= 1 && j <= kNdim ? sp2node().Y(j) : 0.0f; }
-
-int trunc_index(float v) {
-  if (std::isnan(v)) return 0;
-  if (v > 1.0e9f) return 1000000000;
-  if (v < -1.0e9f) return -1000000000;
-  return static_cast<int>(v);
+  // Constructed in place: a fresh copy assigned over it would occupy
+  // about two megabytes of stack.
+  State& s = state();
+  std::destroy_at(&s);
+  std::construct_at(&s);
 }
 
 }  // namespace spline

@@ -1,13 +1,14 @@
-#include "spline/driver.hpp"
+#include "driver.hpp"
 
 #include <cmath>
 #include <cstddef>
 
+#include "grid.hpp"
 #include "records/records.hpp"
-#include "spline/evaluate.hpp"
-#include "spline/matrix.hpp"
-#include "spline/normal.hpp"
-#include "spline/settings.hpp"
+#include "evaluate.hpp"
+#include "matrix.hpp"
+#include "normal.hpp"
+#include "settings.hpp"
 
 namespace spline {
 namespace {
@@ -44,32 +45,92 @@ void correct_density(int NXX, float YNB, float d) {
   }
 }
 
-void choose_grid(std::span<const float> positions, const std::span<const float>* flag, int NXP, float YDCWL,
-                 int& NXX, float& YNB, float& YNT, float RATMIN, int& IERR, int IPRT, float FLAGX) {
-  IERR = 0;
-  YNB = 1.0e8f;
-  YNT = -1.0e8f;
-  // There cannot be more observations than positions.
+// The positions vicsetup looks at: the first NXP, or fewer when an array
+// is shorter (there cannot be more observations than positions), and the
+// extent of those not missing and not flagged FLAGX.
+struct Positions {
+  int count = 0;
+  float YNB = 1.0e8f;
+  float YNT = -1.0e8f;
+};
+
+Positions usable_positions(std::span<const float> positions, const std::span<const float>* flag, int NXP,
+                           float FLAGX) {
   std::size_t n = NXP > 0 ? static_cast<std::size_t>(NXP) : 0;
   if (n > positions.size()) n = positions.size();
   if (flag != nullptr && n > flag->size()) n = flag->size();
-  const int nxp = static_cast<int>(n);
+  Positions p;
+  p.count = static_cast<int>(n);
   for (std::size_t j = 0; j < n; ++j) {
-    const float p = positions[j];
-    if (p == kMissing) continue;
+    const float y = positions[j];
+    if (y == kMissing) continue;
     if (flag != nullptr && (*flag)[j] == FLAGX) continue;
-    if (p < YNB) YNB = p;
-    if (p > YNT) YNT = p;
+    if (y < p.YNB) p.YNB = y;
+    if (y > p.YNT) p.YNT = y;
   }
+  return p;
+}
+
+// A grid of NXX intervals over `extent`: node spacing DY, filter wavelength
+// in spacings R, observations per node D.
+struct GridMeasure {
+  float DY = 0, R = 0, D = 0;
+};
+
+GridMeasure measure(float extent, float YDCWL, int nxp, int NXX) {
+  GridMeasure m;
+  m.DY = extent / static_cast<float>(NXX);
+  m.R = YDCWL / m.DY;
+  m.D = static_cast<float>(nxp) / static_cast<float>(NXX + 1);
+  return m;
+}
+
+// First search: from 10 intervals up, the coarsest grid that resolves the
+// filter (R >= RATMIN). False when the observations run out first (fewer
+// than one per node) or the grid reaches the node table.
+bool coarsest_grid(float extent, float YDCWL, int nxp, float RATMIN, int& NXX) {
+  NXX = 10;
+  for (;;) {
+    const GridMeasure m = measure(extent, YDCWL, nxp, NXX);
+    if (m.D < 1.0f) return false;
+    if (m.R < RATMIN) {
+      ++NXX;
+      continue;
+    }
+    return NXX < kNdim;
+  }
+}
+
+// Second search: refines towards at least 4 spacings per wavelength and at
+// most 2 observations per node, within the limits.
+void refine_grid(float extent, float YDCWL, int nxp, int& NXX) {
+  for (;;) {
+    ++NXX;
+    const GridMeasure m = measure(extent, YDCWL, nxp, NXX);
+    if (m.D < 1.0f || NXX == kNdim || m.R > 15.0f) {
+      --NXX;
+      return;
+    }
+    if (m.R >= 4.0f && m.D <= 2.0f) return;
+  }
+}
+
+void choose_grid(std::span<const float> positions, const std::span<const float>* flag, int NXP, float YDCWL,
+                 int& NXX, float& YNB, float& YNT, float RATMIN, int& IERR, int IPRT, float FLAGX) {
+  IERR = 0;
+  const Positions usable = usable_positions(positions, flag, NXP, FLAGX);
+  const int nxp = usable.count;
+  YNB = usable.YNB;
+  YNT = usable.YNT;
   if (flag != nullptr && YNB >= YNT) {
-    rec::write(6,
+    rec::write(rec::kStdout,
                "(/,' *** WARNING IN SUBROUTINE VICSETUP ***',/,' *** NOT ENOUGH DATA TO FILTER      ***',/)");
     IERR = 1;
     return;
   }
   const float extent = YNT - YNB;
   if (YDCWL > extent) {
-    rec::write(6,
+    rec::write(rec::kStdout,
                "(/,' *** WARNING IN SUBROUTINE VICSETUP ***',/,' *** FILTER WAVELENGTH IS TOO LARGE ***',/,/,"
                "' For filter wavelength YDCWL  = ',F10.2,/,' VICSETUP has found (YNT-YNB) = ',F10.2,/,"
                "' YDCWL should not exceed domain size.',/)",
@@ -78,54 +139,21 @@ void choose_grid(std::span<const float> positions, const std::span<const float>*
     return;
   }
 
-  // DY node spacing, R filter wavelength in spacings, D observations per node.
-  float DY = 0, R = 0, D = 0;
-  const auto measure = [&] {
-    DY = extent / static_cast<float>(NXX);
-    R = YDCWL / DY;
-    D = static_cast<float>(nxp) / static_cast<float>(NXX + 1);
-  };
-  bool error = false;
-  NXX = 10;
-  // First search: the coarsest grid that resolves the filter.
-  for (;;) {
-    measure();
-    if (D < 1.0f) {
-      error = true;
-      break;
-    }
-    if (R < RATMIN) {
-      ++NXX;
-      continue;
-    }
-    if (NXX >= kNdim) error = true;
-    break;
-  }
-  if (!error) {
-    // Second search: refine towards at least 4 spacings per wavelength and
-    // at most 2 observations per node, within the limits.
-    for (;;) {
-      ++NXX;
-      measure();
-      if (D < 1.0f || NXX == kNdim || R > 15.0f) {
-        --NXX;
-        break;
-      }
-      if (R >= 4.0f && D <= 2.0f) break;
-    }
-    measure();
+  if (coarsest_grid(extent, YDCWL, nxp, RATMIN, NXX)) {
+    refine_grid(extent, YDCWL, nxp, NXX);
     if (IPRT != 0) {
+      const GridMeasure m = measure(extent, YDCWL, nxp, NXX);
       const int nodes = NXX + 1;
-      rec::write(6,
+      rec::write(rec::kStdout,
                  "(/,' For requested filter wavelength = ',F10.3,/,' VICSETUP found ',I3,' nodes.   DELTAY = ',"
                  "F10.2,/,' YNB, YNT = ',2F10.2,/,' Filter/nodal interval ratio = ',F6.2,/,"
                  "' # data points / # nodes     = ',F6.2)",
-                 {YDCWL, nodes, DY, YNB, YNT, R, D});
+                 {YDCWL, nodes, m.DY, YNB, YNT, m.R, m.D});
     }
     return;
   }
   const int nodes = NXX + 1;
-  rec::write(6,
+  rec::write(rec::kStdout,
              "(/,' *** ERROR IN SUBROUTINE VICSETUP ***',/,/,' For filter wavelength = ',F10.3,/,"
              "' VICSETUP has found ',I4,' nodes.   YNB, YNT = ',2F10.2,/,"
              "' # of nodes exceeds maximum allowable value of ',I4,/,"
@@ -141,7 +169,7 @@ void xdatz(int KDAT, int NXP, int NXPDIM, std::span<const float> positions,
            std::span<const float> weights, std::span<const float> values, float /*YNB*/, float /*YNT*/,
            Table2<float, kKdtDim, kLdxDim>& DV, int& IERR) {
   if (KDAT >= 3 || KDAT < 1) {
-    rec::write(6, "(/,' ** KDAT EXCEEDS KDTDIM IN XDATZ **',2I5)", {KDAT, kKdtDim});
+    rec::write(rec::kStdout, "(/,' ** KDAT EXCEEDS KDTDIM IN XDATZ **',2I5)", {KDAT, kKdtDim});
     IERR = 1;
     return;
   }
@@ -149,7 +177,7 @@ void xdatz(int KDAT, int NXP, int NXPDIM, std::span<const float> positions,
   const std::size_t table = nxp == 0 ? 0
                                      : static_cast<std::size_t>(NXPDIM) * static_cast<std::size_t>(KDAT - 1) + nxp;
   if (NXPDIM < NXP || positions.size() < nxp || weights.size() < nxp || values.size() < table) {
-    rec::write(6, "(/,' ** NXP EXCEEDS NXPDIM IN XDATZ **',2I5)", {NXP, NXPDIM});
+    rec::write(rec::kStdout, "(/,' ** NXP EXCEEDS NXPDIM IN XDATZ **',2I5)", {NXP, NXPDIM});
     IERR = 1;
     return;
   }
@@ -171,7 +199,7 @@ void xdatz(int KDAT, int NXP, int NXPDIM, std::span<const float> positions,
     if (!complete) continue;
     ++ldx;
     if (ldx > kLdxDim) {
-      rec::write(6, "(/,' ** LDX EXCEEDS LDXDIM IN XDATZ **',2I5)", {ldx, kLdxDim});
+      rec::write(rec::kStdout, "(/,' ** LDX EXCEEDS LDXDIM IN XDATZ **',2I5)", {ldx, kLdxDim});
       IERR = 1;
       return;
     }
@@ -220,7 +248,7 @@ void vicspl(std::span<const float> positions, std::span<const float> weights,
   // An undefined ratio (a grid of zero extent) is as improper as one out
   // of range.
   if (!(RATIO >= 2.0f && RATIO <= 15.0f)) {
-    rec::write(6,
+    rec::write(rec::kStdout,
                "(/,' ** IMPROPER RATIO OF FILTER TO NODAL SPACING **',/,' FILTER CUTOFF  = ',F10.3,/,"
                "' NODAL INTERVAL = ',F10.3,/,' RATIO = ',F10.3,' (OK IF BETWEEN 2 AND 15)')",
                {YDCWL, d, RATIO});

@@ -1,9 +1,12 @@
-#include "spline/evaluate.hpp"
+#include "evaluate.hpp"
 
 #include <cmath>
 #include <cstddef>
 
+#include "grid.hpp"
 #include "records/records.hpp"
+#include "state.hpp"
+#include "stop.hpp"
 
 namespace spline {
 namespace {
@@ -36,25 +39,23 @@ void evaluate_at(float Y, const Coeffs& C, int K1, int K2, std::span<float> OUT,
 void evaluate_range(const Coeffs& C, int KPA, std::span<float> OUT, int KPFDIM, int NFDIM, int KPF) {
   SplintState& st = splint_state();
   if (KPA > kKdtDim || KPA < 1) {
-    rec::write(6, "('0 === SPLINTO ARGUMENT KPA IS TOO LARGE FOR KDTDIM',5X,2I3)", {KPA, kKdtDim});
-    splabort(st.routine.view());
+    grievous(st.routine.view(), "('0 === SPLINTO ARGUMENT KPA IS TOO LARGE FOR KDTDIM',5X,2I3)",
+             {KPA, kKdtDim});
   }
   const bool fits = KPF >= 1 && KPF <= KPFDIM && NFDIM >= st.nfdim0 &&
                     static_cast<long long>(KPFDIM) * (NFDIM > 0 ? NFDIM : 0) <=
                         static_cast<long long>(OUT.size());
   if (!fits) {
-    rec::write(6,
-               "('0 === SPLINTO ARGUMENTS KPFDIM,NFDIM ARE TOO SMALL ','FOR THE REQUIRED KPF,NFDIM0',"
-               "5X,I3,I5,5X,I3,I5)",
-               {KPFDIM, KPF, NFDIM, st.nfdim0});
-    splabort(st.routine.view());
+    grievous(st.routine.view(),
+             "('0 === SPLINTO ARGUMENTS KPFDIM,NFDIM ARE TOO SMALL ','FOR THE REQUIRED KPF,NFDIM0',"
+             "5X,I3,I5,5X,I3,I5)",
+             {KPFDIM, KPF, NFDIM, st.nfdim0});
   }
   if (st.jx != st.jxbf0) {
-    rec::write(6,
-               "('0 === SPLINTO FOUND N3 HAVE BEEN CHANGED SINCE THE ','LAST CALL TO SPLINTD WAS MADE',"
-               "5X,I3,5X,I3)",
-               {st.jx, st.jxbf0});
-    splabort(st.routine.view());
+    grievous(st.routine.view(),
+             "('0 === SPLINTO FOUND N3 HAVE BEEN CHANGED SINCE THE ','LAST CALL TO SPLINTD WAS MADE',"
+             "5X,I3,5X,I3)",
+             {st.jx, st.jxbf0});
   }
 
   const auto out = [&OUT, KPF, KPFDIM](int q) -> float& {
@@ -110,11 +111,6 @@ void evaluate_range(const Coeffs& C, int KPA, std::span<float> OUT, int KPFDIM, 
 
 }  // namespace
 
-SplintState& splint_state() {
-  static SplintState state;
-  return state;
-}
-
 void splimbo(int K1, int K2) {
   const int lo = K1 < K2 ? K1 : K2;
   const int hi = K1 < K2 ? K2 : K1;
@@ -122,9 +118,8 @@ void splimbo(int K1, int K2) {
   // exceeded.
   if (hi > kKvDim || lo < 1 || hi > kKdtDim) {
     const int limit = hi > kKvDim ? kKvDim : kKdtDim;
-    rec::write(6, "('0 === SPLIMBO FOUND THE COMPONENT RANGE  K=',I2,',',I2,'  EXCEEDED  KVDIM=',I2)",
-               {K1, K2, limit});
-    splabort("SPLIMBO");
+    grievous("SPLIMBO", "('0 === SPLIMBO FOUND THE COMPONENT RANGE  K=',I2,',',I2,'  EXCEEDED  KVDIM=',I2)",
+             {K1, K2, limit});
   }
   Big& b = big();
   const Sp2node& node = sp2node();
@@ -191,29 +186,26 @@ void splinta(const Coeffs& /*A*/, int N1, int N2, int N3) {
   st.routine = "SPLINTA";
   const int NX = sp2node().NX;
   if (NX > kNdim) {
-    rec::write(6, "('0 === SPLINTA FOUND NXX TOO LARGE FOR NDIM',5X,I5,5X,I5)", {NX, kNdim});
-    splabort(st.routine.view());
+    grievous(st.routine.view(), "('0 === SPLINTA FOUND NXX TOO LARGE FOR NDIM',5X,I5,5X,I5)", {NX, kNdim});
   }
   const int first = N1 < N2 ? N1 : N2;
   const int nb = N1 < N2 ? N2 : N1;
   const int jx = N3 > 1 ? N3 : 1;
   if (first < 1 || nb > NX) {
-    rec::write(6, "('0 === SPLINTA INPUT ARGUMENTS N1,N2 ARE IN ERROR',5X,I5,3X,I5,5X,'NXX IS',3X,I5)",
-               {N1, N2, NX});
-    splabort(st.routine.view());
+    grievous(st.routine.view(),
+             "('0 === SPLINTA INPUT ARGUMENTS N1,N2 ARE IN ERROR',5X,I5,3X,I5,5X,'NXX IS',3X,I5)",
+             {N1, N2, NX});
   }
   if (jx > kJxbfDim) {
-    rec::write(6,
-               "('0 === SPLINTA INPUT ARGUMENTS N3 ARE TOO LARGE FOR ','THE LOCAL PARAMETER JXBFDIM',"
-               "5X,I3,5X,I3)",
-               {N3, kJxbfDim});
-    splabort(st.routine.view());
+    grievous(st.routine.view(),
+             "('0 === SPLINTA INPUT ARGUMENTS N3 ARE TOO LARGE FOR ','THE LOCAL PARAMETER JXBFDIM',"
+             "5X,I3,5X,I3)",
+             {N3, kJxbfDim});
   }
   // The tabulated interior functions come from the interval starting at
   // node 3 and must be free of both ends' folding: at least 5 nodes.
   if (NX < 5) {
-    rec::write(6, "('0 === SPLINTA NEEDS AT LEAST 5 NODES',5X,I5)", {NX});
-    splabort(st.routine.view());
+    grievous(st.routine.view(), "('0 === SPLINTA NEEDS AT LEAST 5 NODES',5X,I5)", {NX});
   }
   st.nx = NX - 1;
   st.nx1 = NX - 2;

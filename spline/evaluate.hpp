@@ -8,38 +8,10 @@
 #include <string_view>
 
 #include "records/fixed_text.hpp"
-#include "spline/areas.hpp"
-#include "spline/settings.hpp"
+#include "settings.hpp"
+#include "spline/spline.hpp"
 
 namespace spline {
-
-// Saved state of the splint group.
-struct SplintState {
-  enum class In { replace, add, negate_then_add };
-  enum class First { interior_only, first_node_and_interior };
-  enum class Last { none, endpoint_and_last_interval, last_interval_first_subpoint };
-
-  int nx = 0;        // NX-1
-  int nx1 = 0;       // NX-2
-  int first = 1;     // first node of the evaluation range
-  int nb = 0;        // last node of the evaluation range
-  int jx = 0;        // sub-points per interval
-  int nail = 2;      // first node of the interior formula
-  int nbil1 = 1;     // last node of the interior formula, first sub-point
-  int nbil2 = 1;     // last node of the interior formula, other sub-points
-  int nfdim0 = 0;    // output points required
-  int jxbf0 = 0;     // jx at the last splintd
-  In in_mode = In::replace;
-  bool negate_out = false;
-  First first_part = First::interior_only;
-  Last last_part = Last::none;
-  float yb1[8][4]{};   // [p-1][i-1]: basis 1..3 over the first interval (i = 2..4)
-  float ybn[8][4]{};   // basis 2..5 over the interval from Y(3)
-  float ybx[8][3]{};   // basis NX-2..NX over the last interval
-  float ybxx[2]{};     // basis NX-1, NX at the last node
-  rec::FixedText<7> routine{"SPLINT "};
-};
-SplintState& splint_state();
 
 // Coefficients CS(k, .) for components min(K1,K2)..max(K1,K2) from the
 // stored data values DV and BSINV. Stops the program (SPLIMBO) for a
@@ -56,9 +28,6 @@ void spotino(float Y, const Coeffs& C, int K1, int K2, std::span<float> OUT);
 void spotder(float Y, const Coeffs& C, int K1, int K2, std::span<float> OUT);
 // Same result as spotino.
 void spotika(float Y, const Coeffs& C, int K1, int K2, std::span<float> OUT);
-// Analysed value (mean added back) and derivative per position unit of the
-// first KDAT components at Y, from CS.
-void spotval(float Y, int KDAT, std::span<float> VAL, std::span<float> DER);
 
 // Sets the evaluation range N1..N2 (either order) and N3 sub-points per
 // interval (at least 1, at most 8). Stops the program (SPLINTA) for a range

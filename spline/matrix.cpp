@@ -1,10 +1,11 @@
-#include "spline/matrix.hpp"
+#include "matrix.hpp"
 
 #include <cmath>
 #include <cstddef>
 
 #include "records/records.hpp"
-#include "spline/settings.hpp"
+#include "state.hpp"
+#include "stop.hpp"
 
 namespace spline {
 namespace {
@@ -84,17 +85,11 @@ void product_by_rows(const Matrix& A, const Matrix& B, Matrix& C, bool accumulat
 
 }  // namespace
 
-InversionState& inversion_state() {
-  static InversionState state;
-  return state;
-}
-
 void pasdexx(int N) {
   // Checked before it is stored: an order above the tables must never
   // become the working order.
   if (N > kNdim) {
-    rec::write(6, "('0 === PASDEXX FOUND NXX .GT. NDIM ===',3X,2I6)", {N, kNdim});
-    splabort("PASDEXX");
+    grievous("PASDEXX", "('0 === PASDEXX FOUND NXX .GT. NDIM ===',3X,2I6)", {N, kNdim});
   }
   pasdecc() = Pasdecc{N, N - 1, N - 2, N - 3};
 }
@@ -220,7 +215,7 @@ int ierinv(int N, int NA, int NV) {
     code = 36;
     text = " NV .LT. N IN INVMTX    ";
   }
-  if (code != 0) rec::write(6, "('0 ....  ERROR IN IERINV NO. ',I3,4X,A24)", {code, text});
+  if (code != 0) rec::write(rec::kStdout, "('0 ....  ERROR IN IERINV NO. ',I3,4X,A24)", {code, text});
   return code;
 }
 
@@ -361,8 +356,7 @@ void aneginv(const Matrix& S, Matrix& SI) {
   invmtx(std::span<const double>(st.bsd.v), kNdim, std::span<double>(st.csd.v), kNdim, N, DET,
          std::span<int>(little().IW), IER);
   if (IER > 1) {
-    rec::write(6, "('0 === ANEGINV/INVMTX FOUND BS TO BE SINGULAR.   IER=',I2,3X,D12.3)", {IER, DET});
-    splabort("ANEGINV");
+    grievous("ANEGINV", "('0 === ANEGINV/INVMTX FOUND BS TO BE SINGULAR.   IER=',I2,3X,D12.3)", {IER, DET});
   }
   for (int j = 1; j <= N; ++j)
     for (int i = 1; i <= N; ++i) {

@@ -13,14 +13,6 @@
 
 namespace spline {
 
-// Saved state of the inversion entry: double-precision copies of the matrix
-// and of its inverse.
-struct InversionState {
-  DMatrix bsd;
-  DMatrix csd;
-};
-InversionState& inversion_state();
-
 // Largest decimal exponent of the determinant the inversion accepts.
 inline constexpr int iexmax = 38;
 

@@ -1,17 +1,15 @@
-#include "spline/normal.hpp"
+#include "normal.hpp"
 
 #include <cmath>
 
+#include "grid.hpp"
 #include "records/records.hpp"
-#include "spline/matrix.hpp"
-#include "spline/settings.hpp"
+#include "matrix.hpp"
+#include "settings.hpp"
+#include "state.hpp"
+#include "stop.hpp"
 
 namespace spline {
-
-MatrixGroupState& matrix_group_state() {
-  static MatrixGroupState state;
-  return state;
-}
 
 void spliqbg() {
   const Sp2bcdc& bc = sp2bcdc();
@@ -58,8 +56,7 @@ void spliqbp() { spliqbg(); }
 void spladdq(BandRows& R) {
   const int KDCTYP = sp2pric().KDCTYP;
   if (KDCTYP < 2) {
-    rec::write(6, "('0 === SPLADDQ DOES NOT ACCEPT   KDCTYP=',I2)", {KDCTYP});
-    splabort("SPLADDQ");
+    grievous("SPLADDQ", "('0 === SPLADDQ DOES NOT ACCEPT   KDCTYP=',I2)", {KDCTYP});
   }
   const Sp2macq& mq = sp2macq();
   const int NX = mq.nx_plus_1 - 1;
@@ -68,8 +65,7 @@ void spladdq(BandRows& R) {
   // class integrals, each derived for one end only, no longer describe the
   // folded functions.
   if (NXX < 4) {
-    rec::write(6, "('0 === SPLADDQ NEEDS AT LEAST 4 NODE INTERVALS   NXX=',I4)", {NXX});
-    splabort("SPLADDQ");
+    grievous("SPLADDQ", "('0 === SPLADDQ NEEDS AT LEAST 4 NODE INTERVALS   NXX=',I4)", {NXX});
   }
   const Sp2qrbg& g = sp2qrbg();
   const int m = KDCTYP == 2 ? 3 : 4;
@@ -98,14 +94,13 @@ void splimac() {
     const float y = dt.YD(l);
     if (!(y >= p.YNB && y <= p.YNT)) {
       dt.WD(l) = -std::fabs(dt.WD(l));
-      rec::write(6, "(' ',10X,'REJECTED DATA POINT...  YD=',F6.2)", {y});
+      rec::write(rec::kStdout, "(' ',10X,'REJECTED DATA POINT...  YD=',F6.2)", {y});
     } else {
       ++accepted;
     }
   }
   if (accepted == 0) {
-    rec::write(6, "('  === SPLIMAC CALLS EXIT.  NO ACCEPTED DATA POINTS.')");
-    splabort("SPLIMAC");
+    grievous("SPLIMAC", "('  === SPLIMAC CALLS EXIT.  NO ACCEPTED DATA POINTS.')");
   }
   MatrixGroupState& st = matrix_group_state();
   st.rowm = BandRows{};

@@ -9,14 +9,6 @@
 
 namespace spline {
 
-// Saved state of the matrix group.
-struct MatrixGroupState {
-  BandRows rowm;  // band of BS as rows: rowm(j, d) = BS(j, j+d-1)
-  int ld = 0;     // stored points already accumulated
-  float dy0 = 0;  // 1/DELTAY
-};
-MatrixGroupState& matrix_group_state();
-
 // Integrals over one node interval of products of n-th derivatives
 // (index n = 0..3) of the four cubic pieces non-zero there: I(x), the basis
 // of the interval's left node, O(x), the basis one node further left, and

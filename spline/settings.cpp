@@ -1,8 +1,10 @@
-#include "spline/settings.hpp"
+#include "settings.hpp"
 
 #include <cmath>
 
 #include "records/records.hpp"
+#include "state.hpp"
+#include "stop.hpp"
 
 namespace spline {
 namespace {
@@ -109,11 +111,6 @@ float basis_factor(int J, float Y, int order) {
 
 }  // namespace
 
-SettingsState& settings_state() {
-  static SettingsState state;
-  return state;
-}
-
 void setspid(std::string_view text) { sp2pric().identification = text; }
 
 void setspnd(int NXX, float YNB, float YNT) {
@@ -144,15 +141,13 @@ void splover() {
   // never leaves a node count above the table in sp2node.
   const int NX = p.NXX + 1;
   if (NX > kNdim) {
-    rec::write(6, "('0 === SPLOVER FOUND NXX.GT. NDIM) ===',3X,2I6)", {NX, kNdim});
-    splabort("SPLOVER");
+    grievous("SPLOVER", "('0 === SPLOVER FOUND NXX.GT. NDIM) ===',3X,2I6)", {NX, kNdim});
   }
   // Without at least one interval of positive length the spacing is zero,
   // negative or undefined and every later division by it is meaningless.
   if (p.NXX < 1 || !(p.YNT > p.YNB)) {
-    rec::write(6, "('0 === SPLOVER FOUND NO NODE INTERVAL ===',I6,2F12.3)",
-               {p.NXX, p.YNB, p.YNT});
-    splabort("SPLOVER");
+    grievous("SPLOVER", "('0 === SPLOVER FOUND NO NODE INTERVAL ===',I6,2F12.3)",
+             {p.NXX, p.YNB, p.YNT});
   }
   node.NX = NX;
   node.DELTAY = (p.YNT - p.YNB) / static_cast<float>(p.NXX);
@@ -173,9 +168,8 @@ void splover() {
   float B[2] = {0, 0};
   for (int k = 0; k < 2; ++k) {
     if (!boundary_pair(p.KBCTYP[k], st.ysbcpi[k], A[k], B[k])) {
-      rec::write(6, "('0 === SPLOVER MET UNDEFINED KBCTYP ===',2I12,/,41X,2F12.3)",
-                 {p.KBCTYP[0], p.KBCTYP[1], p.YBCWL[0], p.YBCWL[1]});
-      splabort("SPLOVER");
+      grievous("SPLOVER", "('0 === SPLOVER MET UNDEFINED KBCTYP ===',2I12,/,41X,2F12.3)",
+               {p.KBCTYP[0], p.KBCTYP[1], p.YBCWL[0], p.YBCWL[1]});
     }
   }
   bc.A1 = A[0];
@@ -194,8 +188,7 @@ void pridspk(int K) {
   const int lo = K > 1 ? K : 1;
   const int hi = K < KPX ? K : KPX;
   if (lo == hi || (KPX >= 1 && KPX <= kKvDim)) return;
-  rec::write(6, "('0 === PRIDSPK(0) FOUND KPX UNDEFINED OR IN ERROR.',2I4)", {KPX, kKvDim});
-  splabort(" SETKPX");
+  grievous(" SETKPX", "('0 === PRIDSPK(0) FOUND KPX UNDEFINED OR IN ERROR.',2I4)", {KPX, kKvDim});
 }
 
 void pridspc() {}
@@ -209,11 +202,5 @@ float ddybf(int J, float Y) { return sp2bcdc().six_dy2 * basis_factor(J, Y, 2); 
 float ddysbf(int J, float Y) { return 6.0f * basis_factor(J, Y, 2); }
 
 void prbftab(std::string_view /*text*/, BasisFunction /*F*/) {}
-
-void splabort(std::string_view name) {
-  const rec::FixedText<7> routine(name);
-  rec::write(6, "('0 .... GRIEVOUS ERROR IN ',A7)", {routine});
-  rec::stop();
-}
 
 }  // namespace spline

@@ -1,5 +1,4 @@
-// Analysis settings, node grid, component count, basis functions and the
-// package's fatal stop.
+// Analysis settings, node grid, component count and basis functions.
 //
 // The setters only store; `splover` derives the node grid (sp2node), the
 // scale and boundary coefficients (sp2bcdc) and the boundary length scales
@@ -13,13 +12,6 @@
 #include "spline/areas.hpp"
 
 namespace spline {
-
-// Saved state of the settings group: YBCWL(k) / (2 pi DELTAY), the boundary
-// length scales in node spacings divided by 2 pi.
-struct SettingsState {
-  std::array<float, 2> ysbcpi{};
-};
-SettingsState& settings_state();
 
 // Stores the free-text identification of the analysis (cut or blank-padded
 // to 121 characters).
@@ -57,9 +49,5 @@ float ddysbf(int J, float Y);  // second derivative per node spacing squared
 
 using BasisFunction = float (*)(int, float);
 void prbftab(std::string_view text, BasisFunction F);  // no effect
-
-// The package's fatal stop: writes "GRIEVOUS ERROR IN <name>" to standard
-// output and ends the program with a normal exit status.
-[[noreturn]] void splabort(std::string_view name);
 
 }  // namespace spline

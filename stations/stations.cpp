@@ -109,7 +109,7 @@ void process_report(int unit, const StationTable& table) {
     if (counts.n00 != 0 || counts.n12 != 0) {
       const int place = table.find(station);
       if (place < 0) {
-        rec::write_list(kStdout, {"UNKNOWN STATION: ", station});
+        rec::write_list(rec::kStdout, {"UNKNOWN STATION: ", station});
       } else if (const int list = choose_list(counts); list != 0) {
         write_position(list, table, place);
       }

@@ -30,7 +30,7 @@ void run_stmrel(const Track& tr, float base_date, float obs_date, float obs_time
   float lon = 65.0f;
   stmrel(base_date, obs_date, obs_time, lat, lon, static_cast<std::int32_t>(tr.dates.size()),
          tr.dates, tr.times, tr.lats, tr.lons, ref_date, ref_time);
-  rec::write(6, "(' NOT STOPPED',2F8.2)", {lat, lon});
+  rec::write(rec::kStdout, "(' NOT STOPPED',2F8.2)", {lat, lon});
 }
 
 // `segments` runs of one value above zero, each followed by one value below.
@@ -44,7 +44,7 @@ void run_gap(int segments) {
   std::array<std::int32_t, metutil::kGapListSize> ends{};
   std::int32_t gaps = 0;
   gap(x, static_cast<std::int32_t>(x.size()), starts, ends, gaps, 0.0f);
-  rec::write(6, "(' GAPS',I5,' LAST STORED',2I5)", {gaps, starts.back(), ends.back()});
+  rec::write(rec::kStdout, "(' GAPS',I5,' LAST STORED',2I5)", {gaps, starts.back(), ends.back()});
 }
 
 }  // namespace
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   } else if (scenario == "gap-hundred") {
     run_gap(101);
   } else {
-    rec::write(0, "(' unknown scenario')");
+    rec::write(rec::kStderr, "(' unknown scenario')");
     rec::close_all();
     return 2;
   }

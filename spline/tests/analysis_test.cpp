@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "spline/tests/test_support.hpp"
+#include "test_support.hpp"
 
 namespace spline::test {
 namespace {
@@ -249,8 +249,8 @@ TEST_F(AnalysisTest, RejectedInput) {
 // refused with the LDX record; the missing ones in between are not counted.
 TEST_F(AnalysisTest, ObservationTableHoldsItsLimitAndRefusesOneMore) {
   const std::string path = ::testing::TempDir() + "spline_ldx_records.txt";
-  rec::close(6);
-  rec::open(6, path, "UNKNOWN");
+  rec::close(rec::kStdout);
+  rec::open(rec::kStdout, path, "UNKNOWN");
   const int n = 3602;
   std::vector<float> y(n), w(n, 1.0f), v(n, 2.0f);
   for (int i = 0; i < n; ++i) y[static_cast<std::size_t>(i)] = static_cast<float>(i) * 0.25f;

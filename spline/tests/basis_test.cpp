@@ -1,7 +1,7 @@
 // Node grid, boundary folding and the six basis functions.
 #include <cmath>
 
-#include "spline/tests/test_support.hpp"
+#include "test_support.hpp"
 
 namespace spline::test {
 namespace {

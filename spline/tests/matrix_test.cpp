@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "spline/tests/test_support.hpp"
+#include "test_support.hpp"
 
 namespace spline::test {
 namespace {

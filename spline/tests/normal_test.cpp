@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "spline/tests/test_support.hpp"
+#include "test_support.hpp"
 
 namespace spline::test {
 namespace {

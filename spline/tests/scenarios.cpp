@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "records/records.hpp"
-#include "spline/spline.hpp"
+#include "routines.hpp"
 
 using namespace spline;
 
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     // A grid over 2..47: the points at 0, 1, 48 and 49 lie outside it.
     const std::vector<float> w(50, 1.0f);
     vicspl(y, w, v, 50, 50, 1, 2.0f, 47.0f, 15, 10.0f, 1, 1, 0, 0, ierr);
-    rec::write(6, "(' IERR =',I2)", {ierr});
+    rec::write(rec::kStdout, "(' IERR =',I2)", {ierr});
   }
   rec::stop();
 }

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "records/records.hpp"
-#include "spline/spline.hpp"
+#include "routines.hpp"
 
 namespace spline::test {
 

@@ -163,17 +163,6 @@ Sp2node& sp2node();
 Sp2bcdc& sp2bcdc();
 Sp2komp& sp2komp();
 Sp2dtpt& sp2dtpt();
-
-// Magnitude below which a computed value counts as zero when it enters the
-// normal matrix, the inverse or the node fields.
-inline constexpr float kFlush = 1.0e-18f;
-
-// Number of observations held, however many were offered (LDX may exceed
-// the table when too many arrived; only LDXDIM of them are stored).
-inline int stored_count() {
-  const int ldx = sp2dtpt().LDX;
-  return ldx < kLdxDim ? ldx : kLdxDim;
-}
 Big& big();
 Sp2dchr& sp2dchr();
 Sp2macq& sp2macq();
@@ -182,15 +171,12 @@ Pasdecc& pasdecc();
 Little& little();
 Means& means();
 
+// Magnitude below which a computed value counts as zero when it enters the
+// normal matrix, the inverse or the node fields.
+inline constexpr float kFlush = 1.0e-18f;
+
 // Puts every shared area and every saved state of the package back to its
-// program-start value.
+// program-start value (all of it lives in one object; see areas.cpp).
 void reset_areas();
-
-// Node position Y(j), or 0 for an index outside the node table.
-float node_y(int j);
-
-// Truncates toward zero like a real-to-integer conversion, but saturates
-// far outside any grid (and maps NaN to 0) instead of overflowing.
-int trunc_index(float v);
 
 }  // namespace spline

@@ -18,7 +18,6 @@ inline constexpr int kTurnsUnit = 7;    // turns<N>.txt
 inline constexpr int kDropsUnit = 8;    // drops<N>.txt, also the failure line
 inline constexpr int kPointsUnit = 9;   // points<N>
 inline constexpr int kHurrlocUnit = 72; // hurrloc<N>, the storm centre
-inline constexpr int kScreenUnit = 6;   // standard output: echo lines
 
 inline constexpr int kMaxEntries = 100;  // waypoint list capacity
 inline constexpr int kMaxPlaces = 10;    // named-place list capacity
@@ -105,13 +104,12 @@ int drop_rows(const TrackPlan& plan, std::span<TableRow> rows);
 // Entry's place name, if it was given by name (the last pair that names it).
 const NamedPlace* find_place(const TrackPlan& plan, int entry);
 
-// Writes the plan header, the turn table and the drop table, then closes the
-// track file, the turn table and the drop table.
+// Writes the plan header, the turn table and the drop table.
 void write_plan(const TrackPlan& plan);
 
 // Plans one track: opens its five files, reads the track file into the
 // waypoint list (writing the points file, storm-position file and echo
-// lines), then writes the plan tables. On a failing open or an unknown
+// lines), writes the plan tables and closes the track file and tables. On a failing open or an unknown
 // place name it writes the failure line on the drop-table channel and stops
 // the program; a waypoint list that would pass 100 entries stops it silently.
 void trackdis(int track_number, const rec::FixedText<12>& track_file);

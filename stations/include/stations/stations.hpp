@@ -27,7 +27,6 @@ inline constexpr int kMarks = 62;
 inline constexpr int kReliableAbove = 14;
 
 // Channels of the program's files.
-inline constexpr int kStdout = 6;
 inline constexpr int kTableUnit = 11;     // "sonde.land.tbl"
 inline constexpr int kReportUnit = 12;    // "ua_cur.dat"
 inline constexpr int kList0012Unit = 13;  // "stnlist0012": reliable at 00 and 12 UTC

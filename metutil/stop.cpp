@@ -1,0 +1,10 @@
+#include "stop.hpp"
+
+namespace metutil {
+
+void stop_with_message(int unit, std::string_view layout, std::initializer_list<rec::Item> items) {
+  rec::write(unit, layout, items);
+  rec::stop();
+}
+
+}  // namespace metutil
