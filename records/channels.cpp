@@ -1,15 +1,14 @@
-// The channel table, program end and the failure report.
+// The channel table: connecting channels to files, record buffers, closing.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
-#include "records/detail.hpp"
+#include "channel.hpp"
+#include "failure.hpp"
 
 namespace rec {
 namespace detail {
@@ -17,11 +16,6 @@ namespace {
 
 constexpr std::size_t kFlushAt = 1 << 16;
 constexpr std::size_t kReadBlock = 1 << 16;
-
-EndingHandler& ending_handler() {
-  static EndingHandler handler = nullptr;
-  return handler;
-}
 
 // Writes all of `data` to `fd`; returns 0 or an errno value.
 int write_all(int fd, const char* data, std::size_t size) {
@@ -37,20 +31,6 @@ int write_all(int fd, const char* data, std::size_t size) {
   return 0;
 }
 
-std::string_view message_of(int code) {
-  switch (code) {
-    case kErrorInFormat: return "error in format";
-    case kIllegalUnit: return "illegal unit number";
-    case kNullFileName: return "null file name";
-    case kOffEndOfRecord: return "off end of record";
-    case kBadListInput: return "incomprehensible list input";
-    case kOutOfFreeSpace: return "out of free space";
-    case kUnexpectedCharacter: return "read unexpected character";
-    case kNewFileExists: return "'new' file exists";
-    default: return {};
-  }
-}
-
 std::string trim_name(std::string_view name) {
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   return std::string(name);
@@ -58,70 +38,97 @@ std::string trim_name(std::string_view name) {
 
 }  // namespace
 
-// ---- Channel ----------------------------------------------------------------
+// ---- Channel: output --------------------------------------------------------
 
-void Channel::next_record() {
-  record.clear();
-  record_has_lf = false;
-  if (eof) return;
-  for (;;) {
-    if (rpos < rbuf.size()) {
-      const char* start = rbuf.data() + rpos;
-      const std::size_t avail = rbuf.size() - rpos;
-      const void* nl = std::memchr(start, '\n', avail);
-      if (nl != nullptr) {
-        const auto len = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
-        record.append(start, len);
-        rpos += len + 1;
-        record_has_lf = true;
-        return;
-      }
-      record.append(start, avail);
-    }
-    rbuf.resize(kReadBlock);
-    rpos = 0;
-    ssize_t n;
-    do {
-      n = ::read(fd, rbuf.data(), kReadBlock);
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) {  // end of data (a read error ends the data too)
-      rbuf.clear();
-      return;
-    }
-    rbuf.resize(static_cast<std::size_t>(n));
-  }
-}
-
-void Channel::prepare_write() {
-  if (reading_mode) {
+void Channel::begin_record() {
+  if (reading_mode_) {
     // Writing after reading continues where the reading stands.
-    if (regular) {
-      const off_t unread = static_cast<off_t>(rbuf.size() - rpos);
-      ::lseek(fd, -unread, SEEK_CUR);
+    if (regular_) {
+      const off_t unread = static_cast<off_t>(rbuf_.size() - rpos_);
+      ::lseek(fd_, -unread, SEEK_CUR);
     }
-    rbuf.clear();
-    rpos = 0;
-    reading_mode = false;
+    rbuf_.clear();
+    rpos_ = 0;
+    reading_mode_ = false;
   }
+  record_start_ = wbuf_.size();
 }
+
+void Channel::place(std::size_t column, std::string_view chars) {
+  const std::size_t at = record_start_ + column;
+  if (at > wbuf_.size()) wbuf_.append(at - wbuf_.size(), ' ');
+  const std::size_t overlap = std::min(chars.size(), wbuf_.size() - at);
+  if (overlap > 0) wbuf_.replace(at, overlap, chars.data(), overlap);
+  wbuf_.append(chars.data() + overlap, chars.size() - overlap);
+}
+
+void Channel::append(std::string_view chars) { wbuf_.append(chars); }
+
+void Channel::discard_record() { wbuf_.resize(record_start_); }
 
 void Channel::end_record() {
-  wbuf.push_back('\n');
-  written = true;
-  if (wbuf.size() >= kFlushAt || fd == 2 || (is_std && ::isatty(fd))) {
+  wbuf_.push_back('\n');
+  written_ = true;
+  if (wbuf_.size() >= kFlushAt || fd_ == 2 || (is_std_ && ::isatty(fd_))) {
     if (const int err = flush(); err != 0) {
       ReportInfo info;
       info.unit = -1;
       failure_report(err, "write", info);
     }
   }
+  record_start_ = wbuf_.size();
 }
 
 int Channel::flush() {
-  if (wbuf.empty() || fd < 0) return 0;
-  const int err = write_all(fd, wbuf.data(), wbuf.size());
-  wbuf.clear();
+  if (wbuf_.empty() || fd_ < 0) return 0;
+  const int err = write_all(fd_, wbuf_.data(), wbuf_.size());
+  wbuf_.clear();
+  record_start_ = 0;
   return err;
+}
+
+// ---- Channel: input ---------------------------------------------------------
+
+void Channel::begin_reading() {
+  reading_mode_ = true;
+  flush();
+}
+
+void Channel::next_record() {
+  record_.clear();
+  record_has_lf_ = false;
+  if (eof_) return;
+  for (;;) {
+    if (rpos_ < rbuf_.size()) {
+      const char* start = rbuf_.data() + rpos_;
+      const std::size_t avail = rbuf_.size() - rpos_;
+      const void* nl = std::memchr(start, '\n', avail);
+      if (nl != nullptr) {
+        const auto len = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
+        record_.append(start, len);
+        rpos_ += len + 1;
+        record_has_lf_ = true;
+        return;
+      }
+      record_.append(start, avail);
+    }
+    rbuf_.resize(kReadBlock);
+    rpos_ = 0;
+    ssize_t n;
+    do {
+      n = ::read(fd_, rbuf_.data(), kReadBlock);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {  // end of data (a read error ends the data too)
+      rbuf_.clear();
+      return;
+    }
+    rbuf_.resize(static_cast<std::size_t>(n));
+  }
+}
+
+void Channel::skip_record() {
+  if (!record_has_lf_) eof_ = true;
+  record_.clear();
 }
 
 // ---- ChannelTable -------------------------------------------------------
@@ -134,13 +141,14 @@ ChannelTable& ChannelTable::instance() {
 ChannelTable::ChannelTable() { connect_standard(); }
 
 void ChannelTable::connect_standard() {
-  const int units[3] = {0, 5, 6};
+  const int units[3] = {kStderr, kStdin, kStdout};
   const int fds[3] = {2, 0, 1};
   for (int i = 0; i < 3; ++i) {
     Channel& ch = channels_[units[i]];
     ch = Channel{};
-    ch.fd = fds[i];
-    ch.is_std = true;
+    ch.unit_ = units[i];
+    ch.fd_ = fds[i];
+    ch.is_std_ = true;
   }
 }
 
@@ -148,6 +156,11 @@ Channel* ChannelTable::find(int unit) {
   if (unit < 0 || unit >= kChannels) return nullptr;
   Channel& ch = channels_[unit];
   return ch.connected() ? &ch : nullptr;
+}
+
+int ChannelTable::flush(int unit) {
+  Channel* ch = find(unit);
+  return ch != nullptr ? ch->flush() : 0;
 }
 
 int ChannelTable::open(int unit, std::string_view name_text, std::string_view status, Exits exits) {
@@ -163,7 +176,7 @@ int ChannelTable::open(int unit, std::string_view name_text, std::string_view st
   const bool exists = ::stat(name.c_str(), &st) == 0;
   Channel& ch = channels_[unit];
   if (ch.connected()) {
-    if (exists && !ch.is_std && ch.dev == st.st_dev && ch.ino == st.st_ino) return 0;
+    if (exists && !ch.is_std_ && ch.dev_ == st.st_dev && ch.ino_ == st.st_ino) return 0;
     close(unit);
   }
 
@@ -184,11 +197,12 @@ int ChannelTable::open(int unit, std::string_view name_text, std::string_view st
   struct stat now {};
   ::fstat(fd, &now);
   ch = Channel{};
-  ch.fd = fd;
-  ch.name = name;
-  ch.dev = now.st_dev;
-  ch.ino = now.st_ino;
-  ch.regular = S_ISREG(now.st_mode);
+  ch.unit_ = unit;
+  ch.fd_ = fd;
+  ch.name_ = name;
+  ch.dev_ = now.st_dev;
+  ch.ino_ = now.st_ino;
+  ch.regular_ = S_ISREG(now.st_mode);
   return 0;
 }
 
@@ -197,16 +211,16 @@ void ChannelTable::close(int unit) {
   Channel& ch = channels_[unit];
   if (!ch.connected()) return;
   const int err = ch.flush();
-  if (!ch.is_std) {
+  if (!ch.is_std_) {
     // Everything after the last record written goes: a file that held ten
     // lines and received three holds exactly those three.
-    if (ch.written && ch.regular) {
-      const off_t pos = ::lseek(ch.fd, 0, SEEK_CUR);
-      if (pos >= 0) (void)::ftruncate(ch.fd, pos);
+    if (ch.written_ && ch.regular_) {
+      const off_t pos = ::lseek(ch.fd_, 0, SEEK_CUR);
+      if (pos >= 0) (void)::ftruncate(ch.fd_, pos);
     }
-    ::close(ch.fd);
+    ::close(ch.fd_);
   }
-  const std::string name = ch.name;
+  const std::string name = ch.name_;
   ch = Channel{};
   if (err != 0) {
     ReportInfo info;
@@ -241,76 +255,6 @@ Channel& ChannelTable::ensure(int unit, bool reading, std::string_view layout) {
   return ch;
 }
 
-// ---- Program end and the failure report ----------------------------------
-
-[[noreturn]] void end_program(Ending how) {
-  // A failure while closing (a write error) ends the program from inside
-  // close_all(); that inner end must not close again. The flag is cleared
-  // on every way out, including a handler that throws.
-  static bool closing = false;
-  if (!closing) {
-    closing = true;
-    struct Clear {
-      ~Clear() { closing = false; }
-    } clear;
-    ChannelTable::instance().close_all();
-  }
-  if (EndingHandler h = ending_handler()) {
-    ChannelTable::instance().reset();
-    h(how);
-  }
-  if (how == Ending::plain_stop) std::exit(0);
-  std::abort();
-}
-
-[[noreturn]] void failure_report(int code, std::string_view context, const ReportInfo& info) {
-  std::string text(context);
-  text += ": ";
-  if (code == kEndOfFile) {
-    text += "end of file";
-  } else if (const std::string_view msg = message_of(code); !msg.empty()) {
-    text += msg;
-  } else if (code > 0 && code < 100) {
-    text += std::strerror(code);
-  } else {
-    text += "illegal error number ";
-    text += std::to_string(code);
-  }
-  text += '\n';
-  if (info.internal) {
-    text += "apparent state: internal I/O\n";
-  } else if (info.unit >= 0) {
-    text += "apparent state: unit ";
-    text += std::to_string(info.unit);
-    if (info.name.empty()) {
-      text += " (unnamed)\n";
-    } else {
-      text += " named ";
-      text += info.name;
-      text += '\n';
-    }
-  }
-  if (!info.layout.empty()) {
-    text += "last format: ";
-    text += info.layout;
-    text += '\n';
-  }
-  text += "lately ";
-  text += info.opening ? "opening" : (info.reading ? "reading" : "writing");
-  text += " sequential formatted ";
-  text += info.internal ? "internal" : "external";
-  text += " IO\n";
-  // Anything already queued for standard error comes first.
-  if (Channel* err = ChannelTable::instance().find(0)) (void)err->flush();
-  (void)write_all(2, text.data(), text.size());
-  end_program(Ending::failure);
-}
-
-int fail(int code, std::string_view context, const ReportInfo& info, Exits exits) {
-  if ((code == kEndOfFile && exits.end) || (code != kEndOfFile && exits.err)) return code;
-  failure_report(code, context, info);
-}
-
 }  // namespace detail
 
 // ---- Public entry points ----------------------------------------------------
@@ -324,13 +268,5 @@ void close(int unit) { detail::ChannelTable::instance().close(unit); }
 void close_all() { detail::ChannelTable::instance().close_all(); }
 
 void reset_channels() { detail::ChannelTable::instance().reset(); }
-
-void stop() { detail::end_program(Ending::plain_stop); }
-
-EndingHandler set_ending_handler(EndingHandler handler) {
-  EndingHandler old = detail::ending_handler();
-  detail::ending_handler() = handler;
-  return old;
-}
 
 }  // namespace rec
