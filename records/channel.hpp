@@ -12,6 +12,12 @@
 
 namespace rec::detail {
 
+// What every program needs before its first file: descriptors 0, 1 and 2
+// open (on /dev/null when they are not), so that no file opened later can
+// take their numbers, and the file-size limit signal ignored, so that a
+// write past the limit fails with EFBIG instead of killing the process.
+void prepare_process();
+
 // Marks returned by Channel::at().
 inline constexpr int kEndOfRecord = -2;  // the record ended (reads as a blank)
 inline constexpr int kEndOfData = -3;    // the file ended
@@ -27,7 +33,9 @@ class Channel {
   // ---- Output ----
   // Starts a record: leaves read mode (writing continues where reading
   // stands) and opens a record in progress at the end of the buffer.
-  void begin_record();
+  // Returns 0, or the error of a channel that may not be written (an input
+  // opened read-only).
+  int begin_record();
   // Places `chars` at `column` (0-based) of the record in progress,
   // overwriting what is there and filling any gap before it with blanks.
   void place(std::size_t column, std::string_view chars);
@@ -36,15 +44,17 @@ class Channel {
   // Drops the record in progress (a statement that failed).
   void discard_record();
   // Ends the record in progress with its line-feed and starts the next one;
-  // flushes when a block is full or the stream is interactive.
+  // flushes when a block is full or the stream is interactive. A failed
+  // write ends the program with the report naming this channel.
   void end_record();
 
   // ---- Input ----
-  // Starts reading: pending output is written first.
+  // Starts reading: pending output is written first (a failed write ends
+  // the program with the report).
   void begin_reading();
   // Fetches the next record; at end of data the record is empty and has no
-  // line-feed.
-  void next_record();
+  // line-feed. Returns 0 or the errno value of a failed read.
+  int next_record();
   // Character `i` (0-based) of the current record, or a mark.
   int at(std::size_t i) const {
     if (i < record_.size()) return static_cast<unsigned char>(record_[i]);
@@ -59,8 +69,16 @@ class Channel {
 
  private:
   friend class ChannelTable;
-  // Writes the output buffer; returns 0 or an errno value.
+  // Writes the whole records of the output buffer; returns 0 or an errno
+  // value. After a failed or short write the file is cut back to the end
+  // of its last whole record.
   int flush();
+  // Where the next write lands in a regular file.
+  off_t write_position() const;
+  // A failed flush while the program runs: the report, then the end.
+  [[noreturn]] void write_failed(int err) const;
+  // Asks before `wanted` more bytes go into `buffer`.
+  static void grow(const std::string& buffer, std::size_t wanted);
 
   int unit_ = -1;
   int fd_ = -1;
@@ -68,6 +86,7 @@ class Channel {
   bool regular_ = false;
   std::string name_;
   bool written_ = false;
+  int write_denied_ = 0;  // errno a write gets; 0 when the channel is writable
   bool eof_ = false;
   dev_t dev_ = 0;
   ino_t ino_ = 0;
@@ -83,14 +102,26 @@ class Channel {
   bool record_has_lf_ = false;
 };
 
+// A channel that failed while it was being closed.
+struct CloseFailure {
+  int code = 0;  // 0: none
+  int unit = -1;
+  std::string name;
+};
+
 class ChannelTable {
  public:
   static constexpr int kChannels = 100;
   static ChannelTable& instance();
 
   int open(int unit, std::string_view name, std::string_view status, Exits exits);
+  // Close and close_all report a failure (after every channel concerned was
+  // released); release and release_all hand it back instead.
   void close(int unit);
   void close_all();
+  CloseFailure release(int unit);
+  CloseFailure release_all();
+  // Releases every channel quietly and reconnects the standard ones.
   void reset();
   // The connected channel `unit`; an unconnected one is first opened on the
   // file fort.<unit> under UNKNOWN (failures report).

@@ -1,7 +1,9 @@
 // The failure report and program end.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -45,19 +47,99 @@ void write_stderr(std::string_view text) {
   }
 }
 
+
+// The report is built in a fixed buffer: it must still come out when memory
+// has run out.
+class ReportText {
+ public:
+  void add(std::string_view s) {
+    const std::size_t n = std::min(s.size(), sizeof buf_ - size_);
+    std::memcpy(buf_ + size_, s.data(), n);
+    size_ += n;
+  }
+  void add_number(long long v) {
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, v);
+    add(std::string_view(digits, static_cast<std::size_t>(r.ptr - digits)));
+  }
+  std::string_view view() const { return {buf_, size_}; }
+
+ private:
+  char buf_[1 << 14];
+  std::size_t size_ = 0;
+};
+
+void write_report(int code, std::string_view context, const ReportInfo& info) {
+  static ReportText text;
+  text = ReportText{};
+  text.add(context);
+  text.add(": ");
+  if (code == kEndOfFile) {
+    text.add("end of file");
+  } else if (const std::string_view msg = message_of(code); !msg.empty()) {
+    text.add(msg);
+  } else if (code > 0 && code < 100) {
+    text.add(std::strerror(code));
+  } else {
+    text.add("illegal error number ");
+    text.add_number(code);
+  }
+  text.add("\n");
+  if (info.internal) {
+    text.add("apparent state: internal I/O\n");
+  } else if (info.unit >= 0) {
+    text.add("apparent state: unit ");
+    text.add_number(info.unit);
+    if (info.name.empty()) {
+      text.add(" (unnamed)\n");
+    } else {
+      text.add(" named ");
+      text.add(info.name);
+      text.add("\n");
+    }
+  }
+  if (!info.layout.empty()) {
+    text.add("last format: ");
+    text.add(info.layout);
+    text.add("\n");
+  }
+  text.add("lately ");
+  text.add(info.opening ? "opening" : (info.reading ? "reading" : "writing"));
+  text.add(" sequential formatted ");
+  text.add(info.internal ? "internal" : "external");
+  text.add(" IO\n");
+  // Anything already queued for standard error comes first.
+  (void)ChannelTable::instance().flush(kStderr);
+  write_stderr(text.view());
+}
+
+void write_close_report(const CloseFailure& failure) {
+  ReportInfo info;
+  info.unit = failure.unit;
+  info.name = failure.name;
+  write_report(failure.code, "close", info);
+}
+
 }  // namespace
 
 [[noreturn]] void end_program(Ending how) {
-  // A failure while closing (a write error) ends the program from inside
-  // close_all(); that inner end must not close again. The flag is cleared
-  // on every way out, including a handler that throws.
-  static bool closing = false;
-  if (!closing) {
-    closing = true;
+  // Ending while already ending (a report from inside the release below,
+  // or from a handler) must not release again. The flag is cleared on
+  // every way out, including a handler that throws.
+  static bool ending = false;
+  if (!ending) {
+    ending = true;
     struct Clear {
-      ~Clear() { closing = false; }
+      ~Clear() { ending = false; }
     } clear;
-    ChannelTable::instance().close_all();
+    // Every channel is flushed, cut and closed, even after a failure; the
+    // first failure already gave the one report, so a later one only
+    // loses nothing it can keep.
+    const CloseFailure f = ChannelTable::instance().release_all();
+    if (f.code != 0 && how == Ending::plain_stop) {
+      write_close_report(f);
+      how = Ending::failure;
+    }
   }
   if (EndingHandler h = ending_handler()) {
     ChannelTable::instance().reset();
@@ -68,45 +150,22 @@ void write_stderr(std::string_view text) {
 }
 
 [[noreturn]] void failure_report(int code, std::string_view context, const ReportInfo& info) {
-  std::string text(context);
-  text += ": ";
-  if (code == kEndOfFile) {
-    text += "end of file";
-  } else if (const std::string_view msg = message_of(code); !msg.empty()) {
-    text += msg;
-  } else if (code > 0 && code < 100) {
-    text += std::strerror(code);
-  } else {
-    text += "illegal error number ";
-    text += std::to_string(code);
-  }
-  text += '\n';
-  if (info.internal) {
-    text += "apparent state: internal I/O\n";
-  } else if (info.unit >= 0) {
-    text += "apparent state: unit ";
-    text += std::to_string(info.unit);
-    if (info.name.empty()) {
-      text += " (unnamed)\n";
-    } else {
-      text += " named ";
-      text += info.name;
-      text += '\n';
-    }
-  }
-  if (!info.layout.empty()) {
-    text += "last format: ";
-    text += info.layout;
-    text += '\n';
-  }
-  text += "lately ";
-  text += info.opening ? "opening" : (info.reading ? "reading" : "writing");
-  text += " sequential formatted ";
-  text += info.internal ? "internal" : "external";
-  text += " IO\n";
-  // Anything already queued for standard error comes first.
-  (void)ChannelTable::instance().flush(kStderr);
-  write_stderr(text);
+  write_report(code, context, info);
+  end_program(Ending::failure);
+}
+
+[[noreturn]] void out_of_memory(int unit, bool reading, std::string_view layout) {
+  ReportInfo info;
+  info.internal = unit < 0;
+  info.unit = unit;
+  info.reading = reading;
+  info.layout = layout;
+  if (const Channel* ch = ChannelTable::instance().find(unit)) info.name = ch->name();
+  failure_report(kOutOfFreeSpace, "malloc failure", info);
+}
+
+[[noreturn]] void close_failed(const CloseFailure& failure) {
+  write_close_report(failure);
   end_program(Ending::failure);
 }
 

@@ -50,9 +50,13 @@ FormattedStatement::FormattedStatement(Target target, std::string_view layout_te
         return;
       }
       channel_->begin_reading();
-      channel_->next_record();
-    } else {
-      channel_->begin_record();
+      if (const int err = channel_->next_record(); err != 0) {
+        status_ = failed(err, "read");
+        return;
+      }
+    } else if (const int err = channel_->begin_record(); err != 0) {
+      status_ = failed(err, "write");
+      return;
     }
   }
   stack_[0] = Frame{0, 1};
@@ -175,7 +179,7 @@ int FormattedStatement::next_record() {
   }
   if (reading_) {
     channel_->skip_record();
-    channel_->next_record();
+    if (const int err = channel_->next_record(); err != 0) return failed(err, "read");
     return 0;
   }
   hw_ = 0;
@@ -370,6 +374,7 @@ int FormattedStatement::each_element(std::size_t count, Transfer transfer) {
       ++pc_;
     }
   } catch (const std::bad_alloc&) {
+    if (channel_ != nullptr && !reading_) channel_->discard_record();
     failure_report(kOutOfFreeSpace, "malloc failure", info_);
   }
   return status_;

@@ -13,9 +13,15 @@ namespace rec::detail {
 
 // ---- Writing ----------------------------------------------------------------
 
-ListWriter::ListWriter(int unit, Exits /*exits*/) {
+ListWriter::ListWriter(int unit, Exits exits) : unit_(unit) {
   channel_ = &ChannelTable::instance().ensure(unit, false, "list io");
-  channel_->begin_record();
+  if (const int err = channel_->begin_record(); err != 0) {
+    ReportInfo info;
+    info.unit = unit;
+    info.name = channel_->name();
+    info.layout = "list io";
+    status_ = fail(err, "write", info, exits);
+  }
 }
 
 // Appends one item's text, ending the record first when the item would reach
@@ -30,6 +36,7 @@ void ListWriter::place(std::string_view text, std::size_t test_length) {
 }
 
 int ListWriter::put(const Item& item) {
+  if (status_ != 0) return status_;
   const Kind kind = item.kind();
   const void* data = item.data();
   const std::size_t length = item.length();
@@ -70,14 +77,13 @@ int ListWriter::put(const Item& item) {
       }
     }
   } catch (const std::bad_alloc&) {
-    ReportInfo info;
-    info.unit = -1;
-    failure_report(kOutOfFreeSpace, "malloc failure", info);
+    out_of_memory(unit_, false, "list io");
   }
   return 0;
 }
 
 int ListWriter::finish() {
+  if (status_ != 0) return status_;
   channel_->end_record();
   return 0;
 }

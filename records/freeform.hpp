@@ -22,6 +22,7 @@ class ListWriter {
 
  private:
   void place(std::string_view text, std::size_t test_length);
+  int unit_;
   Channel* channel_ = nullptr;
   int status_ = 0;
   std::size_t col_ = 0;

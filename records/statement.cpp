@@ -1,4 +1,5 @@
 // The public statement calls: begin, one transfer per item, end.
+#include <new>
 #include <variant>
 
 #include "format_runner.hpp"
@@ -34,38 +35,63 @@ int run(Machine& m, std::initializer_list<Into> items) {
   return m.finish();
 }
 
+// Running out of memory anywhere in a statement takes the failure path:
+// the report, every file kept and cut, the abnormal end.
+template <typename Body>
+int guarded(int unit, bool reading, std::string_view layout, Body body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    detail::out_of_memory(unit, reading, layout);
+  }
+}
+
+constexpr int kTextRecord = -1;
+
 }  // namespace
 
 int write(int unit, std::string_view layout, std::initializer_list<Item> items, Exits exits) {
-  FormattedStatement m(ChannelOut{unit}, layout, exits);
-  return run(m, items);
+  return guarded(unit, false, layout, [&] {
+    FormattedStatement m(ChannelOut{unit}, layout, exits);
+    return run(m, items);
+  });
 }
 
 int read(int unit, std::string_view layout, std::initializer_list<Into> items, Exits exits) {
-  FormattedStatement m(ChannelIn{unit}, layout, exits);
-  return run(m, items);
+  return guarded(unit, true, layout, [&] {
+    FormattedStatement m(ChannelIn{unit}, layout, exits);
+    return run(m, items);
+  });
 }
 
 int write_text(std::span<char> record, std::string_view layout, std::initializer_list<Item> items,
                Exits exits) {
-  FormattedStatement m(TextOut{record}, layout, exits);
-  return run(m, items);
+  return guarded(kTextRecord, false, layout, [&] {
+    FormattedStatement m(TextOut{record}, layout, exits);
+    return run(m, items);
+  });
 }
 
 int read_text(std::string_view record, std::string_view layout, std::initializer_list<Into> items,
               Exits exits) {
-  FormattedStatement m(TextIn{record}, layout, exits);
-  return run(m, items);
+  return guarded(kTextRecord, true, layout, [&] {
+    FormattedStatement m(TextIn{record}, layout, exits);
+    return run(m, items);
+  });
 }
 
 int write_list(int unit, std::initializer_list<Item> items, Exits exits) {
-  ListWriter m(unit, exits);
-  return run(m, items);
+  return guarded(unit, false, "list io", [&] {
+    ListWriter m(unit, exits);
+    return run(m, items);
+  });
 }
 
 int read_list(std::string_view record, std::initializer_list<Into> items, Exits exits) {
-  ListReader m(record, exits);
-  return run(m, items);
+  return guarded(kTextRecord, true, "list io", [&] {
+    ListReader m(record, exits);
+    return run(m, items);
+  });
 }
 
 // ---- Statement ----------------------------------------------------------------
