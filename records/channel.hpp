@@ -14,8 +14,9 @@ namespace rec::detail {
 
 // What every program needs before its first file: descriptors 0, 1 and 2
 // open (on /dev/null when they are not), so that no file opened later can
-// take their numbers, and the file-size limit signal ignored, so that a
-// write past the limit fails with EFBIG instead of killing the process.
+// take their numbers, and the file-size limit and broken pipe signals
+// ignored, so that such a write fails (EFBIG, EPIPE) instead of killing the
+// process with every buffered record of every file.
 void prepare_process();
 
 // Marks returned by Channel::at().

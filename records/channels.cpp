@@ -41,6 +41,10 @@ int open_retrying(const char* path, int flags, mode_t mode) {
 
 void prepare_process() {
   ::signal(SIGXFSZ, SIG_IGN);
+  // Likewise a reader that went away: the write fails with EPIPE and the
+  // other files are still written out, instead of all being lost with the
+  // process.
+  ::signal(SIGPIPE, SIG_IGN);
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
     // open() returns the lowest free number, which is this one.

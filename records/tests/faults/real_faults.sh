@@ -72,6 +72,12 @@ case $case_name in
     check "report: $(line 1 err) / $(line 2 err)" grep -qx 'close: No space left on device' <(line 1 err)
     check "report names standard output" grep -qx 'apparent state: unit 6 (unnamed)' <(line 2 err)
     check "files as with output thrown away" diff -r ref run
+    # Standard output into a pipe that nobody reads any more: the same.
+    rm -rf run && mkdir run && cp "$mission"/*.ftk run/ && mkfifo pipe
+    st=$(cd run && status_of "exec 4<>../pipe 5>../pipe 4<&-; exec '$trackplan' >&5 5>&- 2>../err")
+    check "closed pipe: status abort, got $st" [ "$st" = abort ]
+    check "closed pipe report: $(line 1 err)" grep -qx 'close: Broken pipe' <(line 1 err)
+    check "closed pipe: files as with output thrown away" diff -r ref run
     ;;
   closed_streams)
     # With standard output closed, the message file must not become it.
