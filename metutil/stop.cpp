@@ -2,7 +2,7 @@
 
 namespace metutil {
 
-void stop_with_message(int unit, std::string_view layout, std::initializer_list<rec::Item> items) {
+void stop_with_message(int unit, rec::Layout layout, std::initializer_list<rec::Item> items) {
   rec::write(unit, layout, items);
   rec::stop();
 }

@@ -10,7 +10,7 @@
 namespace metutil {
 
 // Writes the record `layout` with `items` on channel `unit` and stops.
-[[noreturn]] void stop_with_message(int unit, std::string_view layout,
+[[noreturn]] void stop_with_message(int unit, rec::Layout layout,
                                     std::initializer_list<rec::Item> items = {});
 
 }  // namespace metutil

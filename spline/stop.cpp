@@ -10,7 +10,7 @@ void splabort(std::string_view name) {
   rec::stop();
 }
 
-void grievous(std::string_view name, std::string_view layout, std::initializer_list<rec::Item> items) {
+void grievous(std::string_view name, rec::Layout layout, std::initializer_list<rec::Item> items) {
   rec::write(rec::kStdout, layout, items);
   splabort(name);
 }

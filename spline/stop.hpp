@@ -16,7 +16,7 @@ namespace spline {
 
 // Writes the message record `layout` with `items` to standard output, then
 // stops as splabort(name) does.
-[[noreturn]] void grievous(std::string_view name, std::string_view layout,
+[[noreturn]] void grievous(std::string_view name, rec::Layout layout,
                            std::initializer_list<rec::Item> items = {});
 
 }  // namespace spline

@@ -71,7 +71,7 @@ PlanFile read_plan_file(const std::string& name) {
 // Reads `items` from one record of `file` under an input layout; a field
 // that does not hold what the layout asks for names the line.
 void read_fields(const PlanFile& file, std::size_t line, std::string_view record,
-                 std::string_view layout, std::initializer_list<rec::Into> items,
+                 rec::Layout layout, std::initializer_list<rec::Into> items,
                  const char* what) {
   if (rec::read_text(record, layout, items, rec::kErrEndExit) != 0) {
     file.fail(line, std::string("unreadable ") + what + ": \"" + std::string(record) + "\"");
