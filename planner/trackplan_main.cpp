@@ -4,17 +4,14 @@
 // With no argument the program does exactly that. The only arguments it
 // knows are --help and --version; anything else is a usage error that ends
 // the program before a single file is opened.
-#include <cstdio>
-#include <string_view>
-
+#include "cli/options.hpp"
 #include "planner/track.hpp"
-#include "tcrecon/version.hpp"
 
 namespace {
 
-constexpr const char* kUsage = "usage: trackplan [--help | --version]\n";
-
+// What --help prints below the usage line, from a blank line on.
 constexpr const char* kHelp =
+    "\n"
     "Plans reconnaissance flight tracks into printable mission plans.\n"
     "Run it with no argument in a working directory that holds the track files.\n"
     "\n"
@@ -39,24 +36,12 @@ constexpr const char* kHelp =
     "source tree, or share/doc/tcrecon/ under the install prefix) and in\n"
     "trackplan(1).\n";
 
+constexpr cli::CommandLine kCommandLine{
+    .name = "trackplan", .usage = "usage: trackplan [--help | --version]", .help = kHelp};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    const std::string_view arg = argv[1];
-    if (argc == 2 && arg == "--help") {
-      std::fputs(kUsage, stdout);
-      std::fputs("\n", stdout);
-      std::fputs(kHelp, stdout);
-      return 0;
-    }
-    if (argc == 2 && arg == "--version") {
-      std::printf("trackplan (tcrecon) %s\n", tcrecon::kVersion);
-      return 0;
-    }
-    std::fputs(kUsage, stderr);
-    std::fputs("Run 'trackplan --help' for more.\n", stderr);
-    return 2;
-  }
+  if (const auto status = cli::only_standard_options(argc, argv, kCommandLine)) return *status;
   planner::trackplan();
 }

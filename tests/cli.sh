@@ -2,6 +2,7 @@
 # Checks the command-line manners every program of the toolkit shares:
 #   help      `PROGRAM --help` ends with status 0, prints on standard output
 #             a text that names the program, and nothing on standard error;
+#             a help that cannot be written (a full disk) is not a success;
 #   version   `PROGRAM --version` prints exactly "NAME (tcrecon) VERSION";
 #   bad       an unknown argument prints the usage on standard error, ends
 #             with status 2 and leaves the working directory as it was.
@@ -34,6 +35,10 @@ case $check in
     [ "$rc" -eq 0 ] || fail "status $rc, expected 0"
     [[ $out == *"$name"* ]] || fail "the help does not name $name"
     [ -z "$err" ] || fail "standard error is not empty"
+    if [[ -w /dev/full ]]; then
+      (cd "$work" && exec "$prog" --help </dev/null >/dev/full 2>/dev/null)
+      [ $? -ne 0 ] || fail "--help into a full disk ended with status 0"
+    fi
     ;;
   version)
     run --version

@@ -3,6 +3,42 @@
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# scratch_dir NAME: a fresh folder $work, removed when the test ends, that
+# also holds the test's own GMT session, so tests running side by side never
+# share one.
+scratch_dir() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/$1-test.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+  export GMT_SESSION_NAME="$1-test$$" GMT_TMPDIR="$work" GMT_USERDIR="$work/gmt-user"
+}
+
+# expect_no_gmt DIR PACKAGES TOOL [ARGS...]: TOOL, run in DIR with a PATH
+# that offers every program of the real one except gmt, ends with status 2,
+# says on standard error how to install PACKAGES, and leaves DIR as it was.
+# Its standard error stays in $work/err.
+expect_no_gmt() {
+  local dir=$1 packages=$2 tool=$3 rc=0 before d f name
+  shift 3
+  if [[ ! -d $work/no-gmt ]]; then
+    mkdir "$work/no-gmt"
+    IFS=: read -ra dirs <<<"$PATH"
+    for d in "${dirs[@]}"; do
+      [[ -d $d ]] || continue
+      for f in "$d"/*; do
+        name=${f##*/}
+        [[ $name == gmt || -e "$work/no-gmt/$name" || ! -x $f ]] && continue
+        ln -s "$f" "$work/no-gmt/$name"
+      done
+    done
+  fi
+  before=$(ls -lA --time-style=full-iso "$dir")
+  (cd "$dir" && PATH="$work/no-gmt" "$tool" "$@" >/dev/null 2>"$work/err") || rc=$?
+  [[ $rc -eq 2 ]] || fail "exit status $rc without GMT, expected 2"
+  grep -qx "${tool##*/}: install the plotting packages with: apt-get install -y $packages" "$work/err" \
+    || fail "no install line: $(cat "$work/err")"
+  [[ $(ls -lA --time-style=full-iso "$dir") == "$before" ]] || fail "without GMT, files changed: $(ls -A "$dir")"
+}
+
 # need_gmt: exit 77 ("skipped") when GMT or Ghostscript is not installed.
 need_gmt() {
   if ! command -v gmt >/dev/null 2>&1 || ! command -v gs >/dev/null 2>&1; then

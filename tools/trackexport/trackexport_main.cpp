@@ -8,34 +8,39 @@
 #include <cpl_error.h>
 #include <gdal.h>
 
+#include "cli/options.hpp"
 #include "export.hpp"
 #include "plan_files.hpp"
 #include "records/records.hpp"
-#include "tcrecon/version.hpp"
 
 namespace {
 
 // trackplan plans at most four tracks, current1.ftk to current4.ftk.
 constexpr int kMaxTracks = 4;
 
-constexpr std::string_view kUsage = "usage: trackexport [--format kml|gpx|geojson]... [--all]";
+// What --help prints below the usage line.
+constexpr const char* kHelp =
+    "Run in a directory where trackplan has run. For each planned track N it reads\n"
+    "pointsN, hurrlocN, turnsN.txt and dropsN.txt and writes trackN.kml, trackN.gpx\n"
+    "and trackN.geojson: the flown track as a line, the turn points and drop points\n"
+    "with number, elapsed time and leg and total distance, the departure bases by\n"
+    "name and the storm centre, named after the mission title of the plan.\n"
+    "\n"
+    "  --format F  write only format F (kml, gpx or geojson); repeat the option or\n"
+    "              give a comma list (kml,gpx) for several; default all three\n"
+    "  --all       write one file per format with every track (tracks.kml ...)\n"
+    "  --help      print this help\n"
+    "  --version   print the version\n"
+    "\n"
+    "A plan file that does not read as trackplan writes it is named with its line\n"
+    "on standard error, exit status 2, and no file is written. The README has more.\n";
 
-constexpr std::string_view kHelp[] = {
-    "Run in a directory where trackplan has run. For each planned track N it reads",
-    "pointsN, hurrlocN, turnsN.txt and dropsN.txt and writes trackN.kml, trackN.gpx",
-    "and trackN.geojson: the flown track as a line, the turn points and drop points",
-    "with number, elapsed time and leg and total distance, the departure bases by",
-    "name and the storm centre, named after the mission title of the plan.",
-    "",
-    "  --format F  write only format F (kml, gpx or geojson); repeat the option or",
-    "              give a comma list (kml,gpx) for several; default all three",
-    "  --all       write one file per format with every track (tracks.kml ...)",
-    "  --help      print this help",
-    "  --version   print the version",
-    "",
-    "A plan file that does not read as trackplan writes it is named with its line",
-    "on standard error, exit status 2, and no file is written. The README has more.",
-};
+// A bad command line gets the usage line alone.
+constexpr cli::CommandLine kCommandLine{
+    .name = "trackexport",
+    .usage = "usage: trackexport [--format kml|gpx|geojson]... [--all]",
+    .help = kHelp,
+    .hint = false};
 
 void say(std::string_view line) { rec::write(rec::kStderr, "(a)", {line}); }
 
@@ -44,10 +49,7 @@ int finish(int status) {
   return status;
 }
 
-int usage() {
-  say(kUsage);
-  return finish(2);
-}
+int usage() { return finish(cli::bad_usage(kCommandLine)); }
 
 bool add_formats(std::string_view list, std::vector<trackexport::Format>& formats) {
   while (true) {
@@ -78,15 +80,7 @@ int main(int argc, char** argv) {
   bool all = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--help") {
-      rec::write(rec::kStdout, "(a)", {kUsage});
-      for (std::string_view line : kHelp) rec::write(rec::kStdout, "(a)", {line});
-      return finish(0);
-    }
-    if (arg == "--version") {
-      rec::write(rec::kStdout, "(a)", {std::string("trackexport (tcrecon) ") + tcrecon::kVersion});
-      return finish(0);
-    }
+    if (const auto status = cli::standard_option(kCommandLine, arg)) return finish(*status);
     if (arg == "--all") {
       all = true;
     } else if (arg == "--format" && i + 1 < argc) {

@@ -7,24 +7,13 @@
 set -euo pipefail
 plot=$1
 levels=$2
-here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../tests/drawlib.sh
-source "$here/../../tests/drawlib.sh"
-work=$(mktemp -d "${TMPDIR:-/tmp}/soundingplot-test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-export GMT_SESSION_NAME="soundingplot-test$$" GMT_TMPDIR="$work" GMT_USERDIR="$work/gmt-user"
+source "$(dirname "$0")/../../tests/drawlib.sh"
+scratch_dir soundingplot
 cd "$work"
 
-# Without gmt on the PATH: status 2, the install line, nothing written.
-mkdir bin
-for p in bash awk sed head tr cat mktemp rm dirname od env; do ln -s "$(command -v $p)" "bin/$p"; done
-rc=0
-PATH="$work/bin" "$plot" "$levels" >/dev/null 2>err || rc=$?
-[[ $rc -eq 2 ]] || fail "exit status $rc without GMT, expected 2"
-grep -qx "soundingplot: install the plotting packages with: apt-get install -y gmt ghostscript" err \
-  || fail "no install line: $(cat err)"
-! ls sounding_*.png >/dev/null 2>&1 || fail "images written without GMT"
-rm -rf bin err
+mkdir run
+expect_no_gmt "$work/run" "gmt ghostscript" "$plot" "$levels"
 
 need_gmt
 "$plot" "$levels" >/dev/null || fail "soundingplot failed"

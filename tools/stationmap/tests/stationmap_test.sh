@@ -6,23 +6,13 @@
 set -euo pipefail
 stationmap=$1
 fixture=$2
-here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../tests/drawlib.sh
-source "$here/../../tests/drawlib.sh"
-work=$(mktemp -d "${TMPDIR:-/tmp}/stationmap-test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-export GMT_SESSION_NAME="stationmap-test$$" GMT_TMPDIR="$work" GMT_USERDIR="$work/gmt-user"
+source "$(dirname "$0")/../../tests/drawlib.sh"
+scratch_dir stationmap
 
-# Without gmt on the PATH: status 2, the install line, nothing written.
-mkdir "$work/bin" "$work/run"
-for p in bash awk sed head tr cat mktemp rm dirname od env; do ln -s "$(command -v $p)" "$work/bin/$p"; done
+mkdir "$work/run"
 cp -a "$fixture/." "$work/run/"
-rc=0
-(cd "$work/run" && PATH="$work/bin" "$stationmap" >/dev/null 2>"$work/err") || rc=$?
-[[ $rc -eq 2 ]] || fail "exit status $rc without GMT, expected 2"
-grep -qx "stationmap: install the plotting packages with: apt-get install -y gmt gmt-gshhg-low ghostscript" "$work/err" \
-  || fail "no install line: $(cat "$work/err")"
-[[ ! -e "$work/run/stations.png" ]] || fail "stations.png written without GMT"
+expect_no_gmt "$work/run" "gmt gmt-gshhg-low ghostscript" "$stationmap"
 
 need_gmt
 (cd "$work/run" && "$stationmap" >/dev/null) || fail "stationmap failed on the fixture"

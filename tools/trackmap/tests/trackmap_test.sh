@@ -6,34 +6,16 @@
 set -euo pipefail
 what=$1
 trackmap=$2
-here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../tests/drawlib.sh
-source "$here/../../tests/drawlib.sh"
-work=$(mktemp -d "${TMPDIR:-/tmp}/trackmap-test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-export GMT_SESSION_NAME="trackmap-test$$" GMT_TMPDIR="$work" GMT_USERDIR="$work/gmt-user"
+source "$(dirname "$0")/../../tests/drawlib.sh"
+scratch_dir trackmap
 
 case $what in
 no_gmt)
-  # A PATH that offers every program of the real PATH except gmt.
-  mkdir "$work/bin" "$work/run"
-  IFS=: read -ra dirs <<<"$PATH"
-  for d in "${dirs[@]}"; do
-    [[ -d $d ]] || continue
-    for f in "$d"/*; do
-      name=${f##*/}
-      [[ $name == gmt || -e "$work/bin/$name" || ! -x $f ]] && continue
-      ln -s "$f" "$work/bin/$name"
-    done
-  done
+  mkdir "$work/run"
   printf ' 25.790 80.290 T\n' >"$work/run/points1"
-  rc=0
-  (cd "$work/run" && PATH="$work/bin" "$trackmap" >"$work/out" 2>"$work/err") || rc=$?
-  [[ $rc -eq 2 ]] || fail "exit status $rc without GMT, expected 2"
+  expect_no_gmt "$work/run" "gmt gmt-gshhg-low ghostscript" "$trackmap"
   grep -q "GMT (the program 'gmt') is not installed" "$work/err" || fail "no missing-GMT message: $(cat "$work/err")"
-  grep -qx "trackmap: install the plotting packages with: apt-get install -y gmt gmt-gshhg-low ghostscript" "$work/err" \
-    || fail "no install line: $(cat "$work/err")"
-  [[ $(ls "$work/run") == points1 ]] || fail "files left behind: $(ls "$work/run")"
   ;;
 draw)
   fixture=$3
