@@ -150,13 +150,15 @@ Lines split_lines(std::string_view text, bool clean) {
 
 enum class Product { drop, recco, vdm, vortex, hdob, unknown };
 
-// "TTAAii CCCC YYGGgg" with an optional BBB group, leading blanks allowed.
+// "TTAAii CCCC YYGGgg" with an optional BBB group, leading blanks allowed
+// (and, as the bulletin decoders allow, two blanks before the date-time).
 bool is_product_heading(std::string_view line) {
   const std::string_view t = detail::trim(line);
-  if (t.size() < 18 || !detail::is_heading(t) || t[12] == ' ') return false;
-  if (t.size() == 18) return true;
-  if (t[18] != ' ') return false;
-  const std::string_view bbb = detail::trim(t.substr(18));
+  if (t.size() < 18 || !detail::is_heading(t)) return false;
+  const std::size_t end = t[12] == ' ' ? 19 : 18;
+  if (t.size() == end) return true;
+  if (t.size() < end || t[end] != ' ') return false;
+  const std::string_view bbb = detail::trim(t.substr(end));
   if (bbb.empty()) return true;
   if (bbb.size() != 3) return false;
   for (const char c : bbb) {
@@ -187,6 +189,12 @@ bool is_product_id(std::string_view line) {
   return t.substr(0, 3) == "AHO" && t[5] == '1';
 }
 
+// "000", "244": the transmission sequence number on a line of its own.
+bool is_sequence(std::string_view line) {
+  const std::string_view t = detail::trim(line);
+  return t.size() == 3 && t.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 bool is_terminator(std::string_view line) {
   const std::string_view t = detail::trim(line);
   return t == "$$" || t == ";" || t == "NNNN";
@@ -208,6 +216,10 @@ std::vector<ProductText> split_products(const Lines& in) {
   for (std::size_t k = 0; k < in.views.size(); ++k) {
     const std::string_view l = in.views[k];
     if (is_product_heading(l)) {
+      // The sequence number just before a heading belongs to the new product.
+      if (!out.empty() && !ended && out.back().lines.size() > 1 && is_sequence(out.back().lines.back())) {
+        out.back().lines.pop_back();
+      }
       ProductText p;
       p.line = k + 1;
       p.heading = std::string(detail::trim(l));
@@ -237,7 +249,8 @@ class Runner {
 
   // Runs `decode` as one message; its level records are kept only when it
   // ends well.
-  MessageEnd run(std::size_t line, std::string_view heading, const std::function<void()>& decode) {
+  MessageEnd run(std::size_t line, std::string_view start, const std::function<void()>& decode) {
+    const std::string heading(start);  // the decoder reuses the line buffer
     std::vector<std::string> records;
     std::vector<std::string>* const saved_sink = detail::record_sink();
     detail::record_sink() = &records;
