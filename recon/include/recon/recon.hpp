@@ -197,7 +197,10 @@ enum class MessageKind { drop, recco, vortex };
 // each WMO heading line ("UZNT13 KNHC 200250") a RECCO or vortex bulletin;
 // other lines between messages are passed over. `platform` is the dropsonde
 // platform code. Returns at the end of the input (a vortex bulletin ends the
-// program there instead).
+// program there instead). The modern RECCO layout (`mrecco`) is chosen only
+// when the messages are held in memory, where the host can look at the line
+// after the heading (recon/feed.hpp); from channel 12 every RECCO bulletin
+// goes to `recco`.
 void decode_messages(MessageKind kind, std::int32_t unit, std::int32_t year, std::int32_t month,
                      std::int32_t reference_day, std::int32_t platform);
 
