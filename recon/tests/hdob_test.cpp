@@ -138,6 +138,14 @@ TEST(Hdob, LevelRecordsAndAllMissingLine) {
   EXPECT_NEAR(*r.hdob[2].lon, 87 + 54 / 60.0, 1e-9);
 }
 
+TEST(Hdob, PlatformFromTheAircraftOnly) {
+  const FeedResult r = hdob(
+      "URNT15 KNHC 281857\nNOAA3 0918A RAFAEL             HDOB 24 20240928\n"
+      "184800 2644N 08305W 6969 03036 //// +074 //// 008066 070 062 015 01\n");
+  ASSERT_EQ(r.levels.size(), 1u);
+  EXPECT_EQ(r.levels[0].substr(0, 2), " 0");
+}
+
 TEST(Hdob, DatesStepForwardAtMidnight) {
   const FeedResult r = hdob(message(
       "235930 2644N 08305W 6969 03036 //// +074 //// 008066 070 062 015 01\n"

@@ -169,9 +169,10 @@ std::int32_t rtmdew(const Line& line, float& temperature, float& dew_point);
 
 // Decodes one RECCO bulletin of the modern layout: the observation lines
 // come first after the heading, and the aircraft is named afterwards in a
-// remark line "RMK <aircraft> <mission> <storm> OB nn", whose platform code
-// (by the identification rule of `recco`) every observation before it
-// gets. Other lines (extra code groups, "LAST REPORT", ";") are passed over;
+// remark line "RMK <aircraft> <mission> <storm> OB nn". Every observation
+// before it gets the platform code of that aircraft, by the identification
+// rule of `recco` applied to the aircraft word alone (a storm name may hold
+// the letters AF). Other lines (extra code groups, "LAST REPORT", ";") are passed over;
 // a "DEW" line gives the dew point of an observation coded "//". Returns at
 // the end of the input, at "NNNN" or at the next heading (the line buffer
 // then holds it). Observations no remark line follows get platform code 0.
