@@ -3,9 +3,15 @@
 include(GNUInstallDirs)
 
 # add_proj_library(name sources...): a subsystem library, aliased proj::name.
+# Its public headers live in include/<name>/ and are included everywhere as
+# "<name>/HEADER.hpp"; the headers beside its sources are its internals,
+# included by bare name from the library itself and from its own tests only.
+# Nothing else can reach them: the build holds the walls between libraries.
 function(add_proj_library name)
   add_library(${name} STATIC ${ARGN})
-  target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
+  target_include_directories(${name}
+    PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
+    PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   add_library(proj::${name} ALIAS ${name})
 endfunction()
 

@@ -11,7 +11,7 @@
 
 #include "records/records.hpp"
 #include "recon/recon.hpp"
-#include "recon/tests/message_fixture.hpp"
+#include "message_fixture.hpp"
 
 #ifndef RECON_GOLDEN_DIR
 #error "RECON_GOLDEN_DIR must name the folder of the whole-program cases"

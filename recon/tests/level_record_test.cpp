@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "recon/recon.hpp"
-#include "recon/tests/message_fixture.hpp"
+#include "message_fixture.hpp"
 
 namespace recon {
 namespace {

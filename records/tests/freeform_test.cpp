@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "records/records.hpp"
-#include "records/tests/test_support.hpp"
+#include "test_support.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "records/records.hpp"
-#include "records/tests/test_support.hpp"
+#include "test_support.hpp"
 #include "system_calls.hpp"
 
 namespace {
