@@ -224,7 +224,7 @@ int FormattedStatement::transfer_out(const Step& s, Kind kind, const void* p, st
       x = iv;
       break;
     case Kind::real32:
-      x = *static_cast<const float*>(p);
+      x = static_cast<double>(*static_cast<const float*>(p));
       break;
     case Kind::real64:
       x = *static_cast<const double*>(p);

@@ -55,7 +55,7 @@ int ListWriter::put(const Item& item) {
           break;
         }
         case Kind::real32:
-          list_real(scratch_, static_cast<const float*>(data)[i]);
+          list_real(scratch_, static_cast<double>(static_cast<const float*>(data)[i]));
           place(scratch_, scratch_.size());
           break;
         case Kind::real64:
@@ -183,7 +183,7 @@ int ListReader::get(const Into& item) {
       if (!repeat_null_) {
         switch (kind) {
           case Kind::integer: repeat_int_ = *static_cast<std::int32_t*>(p); break;
-          case Kind::real32: repeat_real_ = *static_cast<float*>(p); break;
+          case Kind::real32: repeat_real_ = static_cast<double>(*static_cast<float*>(p)); break;
           case Kind::real64: repeat_real_ = *static_cast<double*>(p); break;
           case Kind::text: break;
         }
