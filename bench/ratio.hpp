@@ -26,32 +26,45 @@ struct RatioPair {
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  explicit RatioReporter(std::vector<RatioPair> pairs) : pairs_(std::move(pairs)) {}
+  explicit RatioReporter(std::vector<RatioPair> pairs)
+      : ConsoleReporter(OO_Tabular), pairs_(std::move(pairs)) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
-      cpu_[run.run_name.function_name].push_back(run.cpu_accumulated_time /
-                                                 static_cast<double>(run.iterations));
+      if (run.error_occurred) continue;
+      const std::string& name = run.run_name.function_name;
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+        cpu_[name].push_back(run.cpu_accumulated_time / static_cast<double>(run.iterations));
+      else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        reported_median_[name] = {run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit),
+                                  static_cast<std::size_t>(run.repetitions)};
     }
   }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
     for (const RatioPair& p : pairs_) {
-      const auto s = cpu_.find(p.subject);
-      const auto a = cpu_.find(p.anchor);
-      if (s == cpu_.end() || a == cpu_.end()) continue;  // filtered out
-      const double ms = median(s->second);
-      const double ma = median(a->second);
-      std::printf("RATIO %-40s / %-34s = %7.2f  (median CPU %.4g s / %.4g s over %zu/%zu runs; goal %s)\n",
-                  p.subject, p.anchor, ms / ma, ms, ma, s->second.size(), a->second.size(), p.goal);
+      const auto s = median_of(p.subject);
+      const auto a = median_of(p.anchor);
+      if (s.second == 0 || a.second == 0) continue;  // filtered out
+      std::printf("RATIO %-34s / %-30s = %6.2f  (median CPU %.4g s / %.4g s, %zu/%zu runs; goal %s)\n",
+                  p.subject, p.anchor, s.first / a.first, s.first, a.first, s.second, a.second, p.goal);
     }
     std::fflush(stdout);
   }
 
  private:
+  // Median CPU seconds per iteration and the number of runs behind it;
+  // with --benchmark_report_aggregates_only the reporter sees only the
+  // library's own median.
+  std::pair<double, std::size_t> median_of(const std::string& name) const {
+    const auto it = cpu_.find(name);
+    if (it != cpu_.end()) return {median(it->second), it->second.size()};
+    const auto agg = reported_median_.find(name);
+    if (agg != reported_median_.end()) return agg->second;
+    return {0.0, 0};
+  }
   static double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
@@ -60,6 +73,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   std::vector<RatioPair> pairs_;
   std::map<std::string, std::vector<double>> cpu_;
+  std::map<std::string, std::pair<double, std::size_t>> reported_median_;
 };
 
 // The benchmark's main, reporting the given ratios after the table.

@@ -4,11 +4,11 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <type_traits>
 #include <vector>
 
 #include "records/records.hpp"
 #include "spline/settings.hpp"
+#include "inversion_lanes.hpp"
 
 namespace spline {
 namespace {
@@ -103,38 +103,92 @@ void product_by_rows(const Matrix& A, const Matrix& B, Matrix& C, bool accumulat
 // are the same to the last bit; only the visiting order of independent
 // elements differs.
 
-// Two doubles at a time, the width every x86-64 processor has.
-// Element-wise operations only, so the width never changes a result.
-using Vd = double __attribute__((vector_size(16)));
-using Vl = decltype(Vd{} < Vd{});
-using MaskBits = std::remove_cvref_t<decltype(Vl{}[0])>;
-constexpr std::size_t kLanes = 2;
+// The element loops are written once for a vector width W (doubles per
+// register) and built for the widths of the processor generations: two
+// (every x86-64), four (AVX2) and eight (AVX-512), chosen when the program
+// runs. They use element-wise operations only, never fused multiply-adds
+// or reordered sums, so every width gives the same bits.
+using MaskBits = long long;
+constexpr MaskBits kAllOnes = ~MaskBits{0};
 
-Vd load(const double* p) {
-  Vd x;
+template <std::size_t W>
+struct Lanes {
+  typedef double Vd __attribute__((vector_size(8 * W)));
+  typedef MaskBits Vl __attribute__((vector_size(8 * W)));
+};
+
+// Loads a vector from unaligned memory. Vectors never pass through a
+// function's signature by value: the elements' layout in registers would
+// then depend on the build's instruction set.
+template <typename V, typename T>
+[[gnu::always_inline]] inline void load_vector(V& x, const T* p) {
   __builtin_memcpy(&x, p, sizeof x);
-  return x;
 }
-Vl load(const MaskBits* p) {
-  Vl x;
-  __builtin_memcpy(&x, p, sizeof x);
-  return x;
+
+// col(i) := col(i) - s * mult(i) for i in [lo, hi), all multipliers there
+// being non-zero.
+template <std::size_t W>
+[[gnu::always_inline]] inline void update_run(double* col, const double* mult, double s, std::size_t lo,
+                                              std::size_t hi) {
+  using Vd = typename Lanes<W>::Vd;
+  Vd s_w;
+  for (std::size_t k = 0; k < W; ++k) s_w[k] = s;
+  std::size_t i = lo;
+  for (; i + W <= hi; i += W) {
+    Vd x, f;
+    load_vector(x, col + i);
+    load_vector(f, mult + i);
+    const Vd y = x - s_w * f;
+    __builtin_memcpy(col + i, &y, sizeof y);
+  }
+  for (; i < hi; ++i) col[i] = col[i] - s * mult[i];
 }
-void store(double* p, Vd x) { __builtin_memcpy(p, &x, sizeof x); }
-Vd select(Vl mask, Vd yes, Vd no) {
-  return reinterpret_cast<Vd>((reinterpret_cast<Vl>(yes) & mask) | (reinterpret_cast<Vl>(no) & ~mask));
+
+// The same over [lo, hi) where some multipliers are zero: those rows keep
+// their value.
+template <std::size_t W>
+[[gnu::always_inline]] inline void update_where_nonzero(double* col, const double* mult, double s,
+                                                        std::size_t lo, std::size_t hi) {
+  using Vd = typename Lanes<W>::Vd;
+  using Vl = typename Lanes<W>::Vl;
+  Vd s_w;
+  for (std::size_t k = 0; k < W; ++k) s_w[k] = s;
+  std::size_t i = lo;
+  for (; i + W <= hi; i += W) {
+    Vd x, f;
+    load_vector(x, col + i);
+    load_vector(f, mult + i);
+    const Vl keep = reinterpret_cast<Vl>(f == 0.0);
+    const Vl y = (reinterpret_cast<Vl>(x - s_w * f) & ~keep) | (reinterpret_cast<Vl>(x) & keep);
+    __builtin_memcpy(col + i, &y, sizeof y);
+  }
+  for (; i < hi; ++i)
+    if (mult[i] != 0.0) col[i] = col[i] - s * mult[i];
 }
-// |x| of the lanes where mask is set, +0 elsewhere.
-Vd masked_absolute(Vd x, Vl mask) {
-  const MaskBits magnitude = 0x7fffffffffffffffLL;
-  return reinterpret_cast<Vd>(reinterpret_cast<Vl>(x) & mask & magnitude);
-}
-// Largest lane; NaN never arrives here (the lanes only ever take a value
-// that compared greater).
-double lane_max(Vd x) {
+
+// Largest magnitude among the rows of [lo, hi) whose flag is set (0 if
+// none). A NaN never compares greater, so it is never chosen.
+template <std::size_t W>
+[[gnu::always_inline]] inline double flagged_max(const double* col, const MaskBits* flags, std::size_t lo,
+                                                 std::size_t hi) {
+  using Vd = typename Lanes<W>::Vd;
+  using Vl = typename Lanes<W>::Vl;
+  Vd best_w = {};
+  std::size_t i = lo;
+  for (; i + W <= hi; i += W) {
+    Vl x, flag;
+    load_vector(x, col + i);
+    load_vector(flag, flags + i);
+    const Vl bits = x & flag & 0x7fffffffffffffffLL;
+    const Vd a = reinterpret_cast<Vd>(bits);
+    const Vl greater = reinterpret_cast<Vl>(a > best_w);
+    best_w = reinterpret_cast<Vd>((bits & greater) | (reinterpret_cast<Vl>(best_w) & ~greater));
+  }
   double best = 0.0;
-  for (std::size_t k = 0; k < kLanes; ++k)
-    if (x[k] > best) best = x[k];
+  for (std::size_t k = 0; k < W; ++k)
+    if (best_w[k] > best) best = best_w[k];
+  for (; i < hi; ++i)
+    if (flags[i] != 0 && std::fabs(col[i]) > best) best = std::fabs(col[i]);
   return best;
 }
 
@@ -163,23 +217,21 @@ struct Pivot {
   bool found() const { return magnitude > 0.0; }
 };
 
+// The rows with a non-zero multiplier, the pivot row excepted, as runs of
+// consecutive rows; when they break into more runs than are worth walking
+// one by one, the whole span is updated with a per-row test instead.
+struct MultiplierRows {
+  static constexpr std::size_t kMaxRuns = 16;
+  std::size_t lo[kMaxRuns];
+  std::size_t hi[kMaxRuns];
+  std::size_t runs = 0;
+  bool scattered = false;  // more than kMaxRuns: update [span_lo, span_hi)
+  std::size_t span_lo = 0;
+  std::size_t span_hi = 0;
+};
+
 void copy_matrix(const double* a, std::size_t lda, const Elimination& e) {
   for (std::size_t j = 0; j < e.n; ++j) std::copy_n(a + j * lda, e.n, e.column(j));
-}
-
-// Largest magnitude among the unused rows of one column (0 if none).
-// A NaN never compares greater, so it is never chosen.
-double unused_column_max(const double* col, const Elimination& e) {
-  Vd best2 = {0.0, 0.0};
-  std::size_t i = e.lo;
-  for (; i + kLanes <= e.hi; i += kLanes) {
-    const Vd a = masked_absolute(load(col + i), load(e.unused + i));
-    best2 = select(a > best2, a, best2);
-  }
-  double best = lane_max(best2);
-  for (; i < e.hi; ++i)
-    if (e.unused[i] != 0 && std::fabs(col[i]) > best) best = std::fabs(col[i]);
-  return best;
 }
 
 // The column's first unused row holding the given magnitude: with the
@@ -202,7 +254,7 @@ void offer_column(Pivot& p, std::size_t j, double column_max) {
 Pivot search_all_columns(const Elimination& e) {
   Pivot p;
   for (std::size_t j = e.lo; j < e.hi; ++j)
-    if (e.unused[j] != 0) offer_column(p, j, unused_column_max(e.column(j), e));
+    if (e.unused[j] != 0) offer_column(p, j, flagged_max<2>(e.column(j), e.unused, e.lo, e.hi));
   if (p.found()) p.row = first_row_with(e.column(p.col), p.magnitude, e);
   return p;
 }
@@ -223,49 +275,44 @@ void exchange_and_scale(double* col, std::size_t r, std::size_t c, double piv) {
   col[c] = t / piv;
 }
 
-// The rows [lo, hi) outside of which every multiplier is zero.
-struct RowRange {
-  std::size_t lo = 0;
-  std::size_t hi = 0;
-};
-
 // The pivot column becomes the multipliers: entries below the flush
-// threshold are zeroed (the pivot row excepted). Returns the span of rows
-// other than the pivot row with a non-zero multiplier; rows outside it are
-// left alone by the update.
-RowRange flush_multipliers(double* mult, std::size_t c, std::size_t n) {
-  RowRange nonzero{n, 0};
+// threshold are zeroed (the pivot row excepted), and the rows that will be
+// updated are collected.
+MultiplierRows flush_multipliers(double* mult, std::size_t c, std::size_t n) {
+  MultiplierRows rows;
+  bool in_run = false;
+  std::size_t first = n, last = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    if (i == c) continue;
-    if (std::fabs(mult[i]) < kFlushDouble) mult[i] = 0.0;
-    if (mult[i] != 0.0) {
-      if (nonzero.lo == n) nonzero.lo = i;
-      nonzero.hi = i + 1;
+    bool nonzero = false;
+    if (i != c) {
+      if (std::fabs(mult[i]) < kFlushDouble) mult[i] = 0.0;
+      nonzero = mult[i] != 0.0;
+    }
+    if (nonzero) {
+      if (first == n) first = i;
+      last = i + 1;
+      if (!in_run) {
+        if (rows.runs == MultiplierRows::kMaxRuns) rows.scattered = true;
+        else rows.lo[rows.runs++] = i;
+      }
+      in_run = true;
+    } else {
+      if (in_run && !rows.scattered) rows.hi[rows.runs - 1] = i;
+      in_run = false;
     }
   }
-  if (nonzero.lo == n) nonzero.lo = 0;
-  return nonzero;
-}
-
-// col(i) := col(i) - s * mult(i) for every row with a non-zero multiplier,
-// the pivot row c excepted.
-void update_column(double* col, const double* mult, double s, std::size_t c, RowRange rows) {
-  const double keep = col[c];
-  const Vd s2 = {s, s};
-  std::size_t i = rows.lo;
-  for (; i + kLanes <= rows.hi; i += kLanes) {
-    const Vd f = load(mult + i);
-    const Vd x = load(col + i);
-    store(col + i, select(f != 0.0, x - s2 * f, x));
+  if (in_run && !rows.scattered) rows.hi[rows.runs - 1] = n;
+  if (rows.scattered) {
+    rows.span_lo = first;
+    rows.span_hi = last;
   }
-  for (; i < rows.hi; ++i)
-    if (mult[i] != 0.0) col[i] = col[i] - s * mult[i];
-  col[c] = keep;
+  return rows;
 }
 
 // One elimination step with the pivot p (its index already marked used):
 // returns the pivot of the next step.
-Pivot eliminate_step(const Elimination& e, const Pivot& p, double piv) {
+template <std::size_t W>
+[[gnu::always_inline]] inline Pivot eliminate_step(const Elimination& e, const Pivot& p, double piv) {
   const std::size_t r = p.row;
   const std::size_t c = p.col;
   double* const mult = e.column(c);
@@ -273,15 +320,21 @@ Pivot eliminate_step(const Elimination& e, const Pivot& p, double piv) {
   // holds the multipliers while the other columns are updated.
   mult[r] = 1.0;
   exchange_and_scale(mult, r, c, piv);
-  const RowRange rows = flush_multipliers(mult, c, e.n);
+  const MultiplierRows rows = flush_multipliers(mult, c, e.n);
 
   Pivot next;
   for (std::size_t j = 0; j < e.n; ++j) {
     if (j == c) continue;
     double* const col = e.column(j);
     exchange_and_scale(col, r, c, piv);
-    update_column(col, mult, col[c], c, rows);
-    if (e.unused[j] != 0) offer_column(next, j, unused_column_max(col, e));
+    const double s = col[c];
+    if (rows.scattered) {
+      update_where_nonzero<W>(col, mult, s, rows.span_lo, rows.span_hi);
+      col[c] = s;  // the pivot row is not updated
+    } else {
+      for (std::size_t k = 0; k < rows.runs; ++k) update_run<W>(col, mult, s, rows.lo[k], rows.hi[k]);
+    }
+    if (e.unused[j] != 0) offer_column(next, j, flagged_max<W>(col, e.unused, e.lo, e.hi));
   }
   // The pivot column itself comes last: its old entries count as zero.
   const double vcc = mult[c];
@@ -290,6 +343,33 @@ Pivot eliminate_step(const Elimination& e, const Pivot& p, double piv) {
 
   if (next.found()) next.row = first_row_with(e.column(next.col), next.magnitude, e);
   return next;
+}
+
+using StepFunction = Pivot (*)(const Elimination&, const Pivot&, double);
+
+Pivot step_sse2(const Elimination& e, const Pivot& p, double piv) { return eliminate_step<2>(e, p, piv); }
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) Pivot step_avx2(const Elimination& e, const Pivot& p, double piv) {
+  return eliminate_step<4>(e, p, piv);
+}
+__attribute__((target("avx512f"))) Pivot step_avx512(const Elimination& e, const Pivot& p, double piv) {
+  return eliminate_step<8>(e, p, piv);
+}
+#endif
+
+// The widest elimination step this processor runs, at most `lanes` wide.
+StepFunction step_for(int lanes) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (lanes >= 8 && __builtin_cpu_supports("avx512f")) return step_avx512;
+  if (lanes >= 4 && __builtin_cpu_supports("avx2")) return step_avx2;
+#endif
+  (void)lanes;
+  return step_sse2;
+}
+
+StepFunction& chosen_step() {
+  static StepFunction step = step_for(8);
+  return step;
 }
 
 // Undo the row exchanges as column exchanges, in reverse order; each
@@ -306,6 +386,12 @@ void restore_order(const Elimination& e, double& det) {
 }
 
 }  // namespace
+
+int limit_inversion_lanes(int lanes) {
+  const StepFunction step = step_for(lanes > 0 ? lanes : 8);
+  chosen_step() = step;
+  return step == step_sse2 ? 2 : (step == step_for(4) ? 4 : 8);
+}
 
 InversionState& inversion_state() {
   static InversionState state;
@@ -475,12 +561,13 @@ void invmtx(std::span<const double> A, int NA, std::span<double> V, int NV, int 
   Elimination e{V.data(), static_cast<std::size_t>(NV), static_cast<std::size_t>(N), IW.data(), flags};
   copy_matrix(A.data(), static_cast<std::size_t>(NA), e);
   std::fill_n(e.iw, e.n, 0);
-  std::fill_n(e.unused, e.n, ~MaskBits{0});
+  std::fill_n(e.unused, e.n, kAllOnes);
   e.hi = e.n;
   DET = 1.0;
   int K = 0;
   double tol = 0.0;
 
+  const StepFunction eliminate = chosen_step();
   Pivot next = search_all_columns(e);
   for (int m = 1; m <= N; ++m) {
     const Pivot p = next;
@@ -505,7 +592,7 @@ void invmtx(std::span<const double> A, int NA, std::span<double> V, int NV, int 
       rec::write(6, "('0  ....  ERROR NO. ',I4,' IN INVMTX',4X,A34)", {IER, text});
       return;
     }
-    next = eliminate_step(e, p, piv);
+    next = eliminate(e, p, piv);
   }
 
   restore_order(e, DET);

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "inversion_lanes.hpp"
 #include "spline/tests/test_support.hpp"
 
 namespace spline::test {
@@ -147,29 +148,37 @@ struct Case {
   int lead;  // odd leading dimensions leave the columns unaligned
 };
 
+void expect_same_as_reference(const Case& tc, unsigned seed) {
+  const std::vector<double> a = make_matrix(tc.kind, tc.order, tc.lead, seed);
+  std::vector<double> want(a.size(), -7.0), got(a.size(), -7.0);
+  std::vector<int> iw_want(2 * static_cast<std::size_t>(tc.order), -1), iw_got = iw_want;
+  double det_want = 0, det_got = 0;
+  int ier_want = -1, ier_got = -1;
+  reference_invmtx(a, tc.lead, want, tc.lead, tc.order, det_want, iw_want, ier_want);
+  invmtx(a, tc.lead, got, tc.lead, tc.order, det_got, iw_got, ier_got);
+  ASSERT_EQ(ier_got, ier_want);
+  EXPECT_EQ(std::memcmp(&det_got, &det_want, sizeof det_got), 0) << det_got << " vs " << det_want;
+  EXPECT_EQ(iw_got, iw_want);
+  EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(double)), 0);
+}
+
 TEST(InversionIdentity, BitIdenticalToScalarElimination) {
   const Case cases[] = {
-      {Kind::Dense, 10, 13},   {Kind::Dense, 100, 240},        {Kind::Dense, 240, 240},
-      {Kind::Banded, 10, 10},  {Kind::Banded, 100, 101},       {Kind::Banded, 240, 240},
+      {Kind::Dense, 10, 13},         {Kind::Dense, 100, 240},         {Kind::Dense, 240, 240},
+      {Kind::Banded, 10, 10},        {Kind::Banded, 100, 101},        {Kind::Banded, 240, 240},
       {Kind::SmallIntegers, 10, 11}, {Kind::SmallIntegers, 100, 100}, {Kind::SmallIntegers, 240, 240},
   };
-  for (const Case& tc : cases) {
-    for (unsigned seed = 1; seed <= 3; ++seed) {
-      SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(tc.kind) << " order " << tc.order
-                                      << " seed " << seed);
-      const std::vector<double> a = make_matrix(tc.kind, tc.order, tc.lead, seed);
-      std::vector<double> want(a.size(), -7.0), got(a.size(), -7.0);
-      std::vector<int> iw_want(2 * static_cast<std::size_t>(tc.order), -1), iw_got = iw_want;
-      double det_want = 0, det_got = 0;
-      int ier_want = -1, ier_got = -1;
-      reference_invmtx(a, tc.lead, want, tc.lead, tc.order, det_want, iw_want, ier_want);
-      invmtx(a, tc.lead, got, tc.lead, tc.order, det_got, iw_got, ier_got);
-      ASSERT_EQ(ier_got, ier_want);
-      EXPECT_EQ(std::memcmp(&det_got, &det_want, sizeof det_got), 0) << det_got << " vs " << det_want;
-      EXPECT_EQ(iw_got, iw_want);
-      EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(double)), 0);
-    }
+  // Every vector width this processor runs.
+  for (const int lanes : {2, 4, 8}) {
+    if (limit_inversion_lanes(lanes) != lanes) continue;
+    for (const Case& tc : cases)
+      for (unsigned seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE(testing::Message() << lanes << " lanes, kind " << static_cast<int>(tc.kind) << " order "
+                                        << tc.order << " seed " << seed);
+        expect_same_as_reference(tc, seed);
+      }
   }
+  limit_inversion_lanes(0);
 }
 
 }  // namespace
