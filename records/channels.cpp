@@ -1,15 +1,18 @@
-// The channel table, program end and the failure report.
+// The channel table: connecting channels to files, record buffers, closing.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 
-#include "records/detail.hpp"
+#include "channel.hpp"
+#include "failure.hpp"
+#include "system_calls.hpp"
 
 namespace rec {
 namespace detail {
@@ -18,110 +21,181 @@ namespace {
 constexpr std::size_t kFlushAt = 1 << 16;
 constexpr std::size_t kReadBlock = 1 << 16;
 
-EndingHandler& ending_handler() {
-  static EndingHandler handler = nullptr;
-  return handler;
-}
-
-// Writes all of `data` to `fd`; returns 0 or an errno value.
-int write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
-std::string_view message_of(int code) {
-  switch (code) {
-    case kErrorInFormat: return "error in format";
-    case kIllegalUnit: return "illegal unit number";
-    case kNullFileName: return "null file name";
-    case kOffEndOfRecord: return "off end of record";
-    case kBadListInput: return "incomprehensible list input";
-    case kOutOfFreeSpace: return "out of free space";
-    case kUnexpectedCharacter: return "read unexpected character";
-    case kNewFileExists: return "'new' file exists";
-    default: return {};
-  }
-}
-
 std::string trim_name(std::string_view name) {
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   return std::string(name);
 }
 
+int open_retrying(const char* path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = sys::calls().open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// The table exists, and the process is prepared, before main() runs.
+[[maybe_unused]] const bool kTableAtStart = (ChannelTable::instance(), true);
+
 }  // namespace
 
-// ---- Channel ----------------------------------------------------------------
-
-void Channel::next_record() {
-  record.clear();
-  record_has_lf = false;
-  if (eof) return;
-  for (;;) {
-    if (rpos < rbuf.size()) {
-      const char* start = rbuf.data() + rpos;
-      const std::size_t avail = rbuf.size() - rpos;
-      const void* nl = std::memchr(start, '\n', avail);
-      if (nl != nullptr) {
-        const auto len = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
-        record.append(start, len);
-        rpos += len + 1;
-        record_has_lf = true;
-        return;
-      }
-      record.append(start, avail);
+void prepare_process() {
+  ::signal(SIGXFSZ, SIG_IGN);
+  // Likewise a reader that went away: the write fails with EPIPE and the
+  // other files are still written out, instead of all being lost with the
+  // process.
+  ::signal(SIGPIPE, SIG_IGN);
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // open() returns the lowest free number, which is this one.
+    const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
     }
-    rbuf.resize(kReadBlock);
-    rpos = 0;
-    ssize_t n;
-    do {
-      n = ::read(fd, rbuf.data(), kReadBlock);
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) {  // end of data (a read error ends the data too)
-      rbuf.clear();
-      return;
-    }
-    rbuf.resize(static_cast<std::size_t>(n));
   }
 }
 
-void Channel::prepare_write() {
-  if (reading_mode) {
+// ---- Channel: output --------------------------------------------------------
+
+void Channel::grow(const std::string& buffer, std::size_t wanted) {
+  if (buffer.size() + wanted > buffer.capacity()) sys::calls().allocating(buffer.size() + wanted);
+}
+
+int Channel::begin_record() {
+  if (write_denied_ != 0) return write_denied_;
+  if (reading_mode_) {
     // Writing after reading continues where the reading stands.
-    if (regular) {
-      const off_t unread = static_cast<off_t>(rbuf.size() - rpos);
-      ::lseek(fd, -unread, SEEK_CUR);
+    if (regular_) {
+      const off_t unread = static_cast<off_t>(rbuf_.size() - rpos_);
+      ::lseek(fd_, -unread, SEEK_CUR);
     }
-    rbuf.clear();
-    rpos = 0;
-    reading_mode = false;
+    rbuf_.clear();
+    rpos_ = 0;
+    reading_mode_ = false;
   }
+  record_start_ = wbuf_.size();
+  return 0;
 }
+
+void Channel::place(std::size_t column, std::string_view chars) {
+  const std::size_t at = record_start_ + column;
+  grow(wbuf_, std::max(at, wbuf_.size()) - wbuf_.size() + chars.size());
+  if (at > wbuf_.size()) wbuf_.append(at - wbuf_.size(), ' ');
+  const std::size_t overlap = std::min(chars.size(), wbuf_.size() - at);
+  if (overlap > 0) wbuf_.replace(at, overlap, chars.data(), overlap);
+  wbuf_.append(chars.data() + overlap, chars.size() - overlap);
+}
+
+void Channel::append(std::string_view chars) {
+  grow(wbuf_, chars.size());
+  wbuf_.append(chars);
+}
+
+void Channel::discard_record() { wbuf_.resize(record_start_); }
 
 void Channel::end_record() {
-  wbuf.push_back('\n');
-  written = true;
-  if (wbuf.size() >= kFlushAt || fd == 2 || (is_std && ::isatty(fd))) {
-    if (const int err = flush(); err != 0) {
-      ReportInfo info;
-      info.unit = -1;
-      failure_report(err, "write", info);
-    }
+  grow(wbuf_, 1);
+  wbuf_.push_back('\n');
+  written_ = true;
+  record_start_ = wbuf_.size();
+  if (wbuf_.size() >= kFlushAt || fd_ == 2 || (is_std_ && ::isatty(fd_))) {
+    if (const int err = flush(); err != 0) write_failed(err);
   }
+}
+
+void Channel::write_failed(int err) const {
+  ReportInfo info;
+  info.unit = unit_;
+  info.name = name_;
+  failure_report(err, "write", info);
+}
+
+off_t Channel::write_position() const {
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags >= 0 && (flags & O_APPEND) != 0) {
+    struct stat st {};
+    return sys::calls().fstat(fd_, &st) == 0 ? st.st_size : -1;
+  }
+  return ::lseek(fd_, 0, SEEK_CUR);
 }
 
 int Channel::flush() {
-  if (wbuf.empty() || fd < 0) return 0;
-  const int err = write_all(fd, wbuf.data(), wbuf.size());
-  wbuf.clear();
+  // Only whole records leave the buffer; a record a failed statement left
+  // unfinished stays behind and is dropped when the channel is released.
+  const std::size_t whole = record_start_;
+  if (whole == 0 || fd_ < 0) return 0;
+  const off_t start = regular_ ? write_position() : -1;
+  std::size_t done = 0;
+  int err = 0;
+  while (done < whole) {
+    const ssize_t n = sys::calls().write(fd_, wbuf_.data() + done, whole - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (err != 0 && start >= 0) {
+    // A write that stored only part of the buffer (disk full, file-size
+    // limit) leaves a piece of a record: cut the file back to the end of
+    // the last whole record that reached it.
+    const std::size_t lf = std::string_view(wbuf_.data(), done).rfind('\n');
+    const off_t keep = start + static_cast<off_t>(lf == std::string_view::npos ? 0 : lf + 1);
+    while (sys::calls().ftruncate(fd_, keep) != 0 && errno == EINTR) {
+    }
+    ::lseek(fd_, keep, SEEK_SET);
+  }
+  wbuf_.erase(0, whole);
+  record_start_ = 0;
   return err;
+}
+
+// ---- Channel: input ---------------------------------------------------------
+
+void Channel::begin_reading() {
+  reading_mode_ = true;
+  if (const int err = flush(); err != 0) write_failed(err);
+}
+
+int Channel::next_record() {
+  record_.clear();
+  record_has_lf_ = false;
+  if (eof_) return 0;
+  for (;;) {
+    if (rpos_ < rbuf_.size()) {
+      const char* start = rbuf_.data() + rpos_;
+      const std::size_t avail = rbuf_.size() - rpos_;
+      const void* nl = std::memchr(start, '\n', avail);
+      const std::size_t len =
+          nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - start) : avail;
+      grow(record_, len);
+      record_.append(start, len);
+      if (nl != nullptr) {
+        rpos_ += len + 1;
+        record_has_lf_ = true;
+        return 0;
+      }
+    }
+    grow(rbuf_, kReadBlock);
+    rbuf_.resize(kReadBlock);
+    rpos_ = 0;
+    ssize_t n;
+    do {
+      n = sys::calls().read(fd_, rbuf_.data(), kReadBlock);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+      rbuf_.clear();
+      return n < 0 ? errno : 0;  // a read error is a failure, not the end
+    }
+    rbuf_.resize(static_cast<std::size_t>(n));
+  }
+}
+
+void Channel::skip_record() {
+  if (!record_has_lf_) eof_ = true;
+  record_.clear();
 }
 
 // ---- ChannelTable -------------------------------------------------------
@@ -131,16 +205,24 @@ ChannelTable& ChannelTable::instance() {
   return table;
 }
 
-ChannelTable::ChannelTable() { connect_standard(); }
+ChannelTable::ChannelTable() {
+  prepare_process();
+  connect_standard();
+}
 
 void ChannelTable::connect_standard() {
-  const int units[3] = {0, 5, 6};
+  const int units[3] = {kStderr, kStdin, kStdout};
   const int fds[3] = {2, 0, 1};
   for (int i = 0; i < 3; ++i) {
     Channel& ch = channels_[units[i]];
     ch = Channel{};
-    ch.fd = fds[i];
-    ch.is_std = true;
+    ch.unit_ = units[i];
+    ch.fd_ = fds[i];
+    ch.is_std_ = true;
+    // A standard stream sent to a file is cut back like any file when a
+    // write fails.
+    struct stat st {};
+    ch.regular_ = ::fstat(fds[i], &st) == 0 && S_ISREG(st.st_mode);
   }
 }
 
@@ -148,6 +230,11 @@ Channel* ChannelTable::find(int unit) {
   if (unit < 0 || unit >= kChannels) return nullptr;
   Channel& ch = channels_[unit];
   return ch.connected() ? &ch : nullptr;
+}
+
+int ChannelTable::flush(int unit) {
+  Channel* ch = find(unit);
+  return ch != nullptr ? ch->flush() : 0;
 }
 
 int ChannelTable::open(int unit, std::string_view name_text, std::string_view status, Exits exits) {
@@ -163,65 +250,105 @@ int ChannelTable::open(int unit, std::string_view name_text, std::string_view st
   const bool exists = ::stat(name.c_str(), &st) == 0;
   Channel& ch = channels_[unit];
   if (ch.connected()) {
-    if (exists && !ch.is_std && ch.dev == st.st_dev && ch.ino == st.st_ino) return 0;
+    if (exists && !ch.is_std_ && ch.dev_ == st.st_dev && ch.ino_ == st.st_ino) return 0;
     close(unit);
   }
 
+  // Inputs are opened OLD and outputs NEW or UNKNOWN, so the status tells
+  // what a program means to do with a file it may not both read and write.
   const char letter = status.empty() ? 'U' : static_cast<char>(status[0] & ~0x20);
+  const bool input = letter == 'O';
+  int write_denied = 0;
   int fd = -1;
-  if (letter == 'N') {
-    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && letter != 'N') {
+    // A FIFO, pipe or device gets only the access the program needs: a
+    // reader that also held a writer end of its own FIFO would wait for
+    // itself and never see the end of the data.
+    fd = open_retrying(name.c_str(), (input ? O_RDONLY : O_WRONLY) | O_CLOEXEC, 0);
+    if (fd < 0) return fail(errno, "open", info, exits);
+    if (input) write_denied = EBADF;
+  } else if (letter == 'N') {
+    fd = open_retrying(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return fail(errno == EEXIST ? kNewFileExists : errno, "open", info, exits);
   } else {
-    const int create = letter == 'O' ? 0 : O_CREAT;
-    fd = ::open(name.c_str(), O_RDWR | create | O_CLOEXEC, 0666);
-    // An input file we may only read is still an input file.
-    if (fd < 0 && (errno == EACCES || errno == EROFS) && exists) {
-      fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = open_retrying(name.c_str(), O_RDWR | (input ? 0 : O_CREAT) | O_CLOEXEC, 0666);
+    // An input the program may only read is still an input; an output it
+    // may not write fails here, before anything was computed for it.
+    if (fd < 0 && (errno == EACCES || errno == EROFS) && exists && input) {
+      write_denied = errno;
+      fd = open_retrying(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
     }
     if (fd < 0) return fail(errno, "open", info, exits);
   }
   struct stat now {};
-  ::fstat(fd, &now);
+  if (sys::calls().fstat(fd, &now) != 0) {
+    const int err = errno;
+    (void)sys::calls().close(fd);
+    return fail(err, "open", info, exits);
+  }
   ch = Channel{};
-  ch.fd = fd;
-  ch.name = name;
-  ch.dev = now.st_dev;
-  ch.ino = now.st_ino;
-  ch.regular = S_ISREG(now.st_mode);
+  ch.unit_ = unit;
+  ch.fd_ = fd;
+  ch.name_ = name;
+  ch.dev_ = now.st_dev;
+  ch.ino_ = now.st_ino;
+  ch.regular_ = S_ISREG(now.st_mode);
+  ch.write_denied_ = write_denied;
   return 0;
 }
 
-void ChannelTable::close(int unit) {
-  if (unit < 0 || unit >= kChannels) return;
+CloseFailure ChannelTable::release(int unit) {
+  CloseFailure failure;
+  if (unit < 0 || unit >= kChannels) return failure;
   Channel& ch = channels_[unit];
-  if (!ch.connected()) return;
-  const int err = ch.flush();
-  if (!ch.is_std) {
+  if (!ch.connected()) return failure;
+  int err = ch.flush();
+  if (!ch.is_std_) {
     // Everything after the last record written goes: a file that held ten
     // lines and received three holds exactly those three.
-    if (ch.written && ch.regular) {
-      const off_t pos = ::lseek(ch.fd, 0, SEEK_CUR);
-      if (pos >= 0) (void)::ftruncate(ch.fd, pos);
+    if (ch.written_ && ch.regular_) {
+      const off_t pos = ::lseek(ch.fd_, 0, SEEK_CUR);
+      int cut = 0;
+      while (pos >= 0 && (cut = sys::calls().ftruncate(ch.fd_, pos)) != 0 && errno == EINTR) {
+      }
+      if (cut != 0 && err == 0) err = errno;
     }
-    ::close(ch.fd);
+    // A file that was written must also close cleanly (a network file
+    // system reports lost data here); an input's close cannot lose data.
+    if (sys::calls().close(ch.fd_) != 0 && errno != EINTR && ch.written_ && err == 0) err = errno;
   }
-  const std::string name = ch.name;
-  ch = Channel{};
   if (err != 0) {
-    ReportInfo info;
-    info.unit = unit;
-    info.name = name;
-    failure_report(err, "close", info);
+    failure.code = err;
+    failure.unit = unit;
+    failure.name = std::move(ch.name_);
   }
+  ch = Channel{};
+  return failure;
+}
+
+CloseFailure ChannelTable::release_all() {
+  // Every channel is released even when an earlier one failed; the first
+  // failure is the one reported.
+  CloseFailure first;
+  for (int unit = 0; unit < kChannels; ++unit) {
+    CloseFailure f = release(unit);
+    if (f.code != 0 && first.code == 0) first = std::move(f);
+  }
+  return first;
+}
+
+void ChannelTable::close(int unit) {
+  const CloseFailure f = release(unit);
+  if (f.code != 0) close_failed(f);
 }
 
 void ChannelTable::close_all() {
-  for (int unit = 0; unit < kChannels; ++unit) close(unit);
+  const CloseFailure f = release_all();
+  if (f.code != 0) close_failed(f);
 }
 
 void ChannelTable::reset() {
-  close_all();
+  (void)release_all();
   connect_standard();
 }
 
@@ -241,82 +368,19 @@ Channel& ChannelTable::ensure(int unit, bool reading, std::string_view layout) {
   return ch;
 }
 
-// ---- Program end and the failure report ----------------------------------
-
-[[noreturn]] void end_program(Ending how) {
-  // A failure while closing (a write error) ends the program from inside
-  // close_all(); that inner end must not close again. The flag is cleared
-  // on every way out, including a handler that throws.
-  static bool closing = false;
-  if (!closing) {
-    closing = true;
-    struct Clear {
-      ~Clear() { closing = false; }
-    } clear;
-    ChannelTable::instance().close_all();
-  }
-  if (EndingHandler h = ending_handler()) {
-    ChannelTable::instance().reset();
-    h(how);
-  }
-  if (how == Ending::plain_stop) std::exit(0);
-  std::abort();
-}
-
-[[noreturn]] void failure_report(int code, std::string_view context, const ReportInfo& info) {
-  std::string text(context);
-  text += ": ";
-  if (code == kEndOfFile) {
-    text += "end of file";
-  } else if (const std::string_view msg = message_of(code); !msg.empty()) {
-    text += msg;
-  } else if (code > 0 && code < 100) {
-    text += std::strerror(code);
-  } else {
-    text += "illegal error number ";
-    text += std::to_string(code);
-  }
-  text += '\n';
-  if (info.internal) {
-    text += "apparent state: internal I/O\n";
-  } else if (info.unit >= 0) {
-    text += "apparent state: unit ";
-    text += std::to_string(info.unit);
-    if (info.name.empty()) {
-      text += " (unnamed)\n";
-    } else {
-      text += " named ";
-      text += info.name;
-      text += '\n';
-    }
-  }
-  if (!info.layout.empty()) {
-    text += "last format: ";
-    text += info.layout;
-    text += '\n';
-  }
-  text += "lately ";
-  text += info.opening ? "opening" : (info.reading ? "reading" : "writing");
-  text += " sequential formatted ";
-  text += info.internal ? "internal" : "external";
-  text += " IO\n";
-  // Anything already queued for standard error comes first.
-  if (Channel* err = ChannelTable::instance().find(0)) (void)err->flush();
-  (void)write_all(2, text.data(), text.size());
-  end_program(Ending::failure);
-}
-
-int fail(int code, std::string_view context, const ReportInfo& info, Exits exits) {
-  if ((code == kEndOfFile && exits.end) || (code != kEndOfFile && exits.err)) return code;
-  failure_report(code, context, info);
-}
-
 }  // namespace detail
 
 // ---- Public entry points ----------------------------------------------------
 
 int open(int unit, std::string_view name, std::string_view status, Exits exits) {
-  return detail::ChannelTable::instance().open(unit, name, status, exits);
+  try {
+    return detail::ChannelTable::instance().open(unit, name, status, exits);
+  } catch (const std::bad_alloc&) {
+    detail::ReportInfo info;
+    info.unit = unit;
+    info.opening = true;
+    detail::failure_report(kOutOfFreeSpace, "malloc failure", info);
+  }
 }
 
 void close(int unit) { detail::ChannelTable::instance().close(unit); }
@@ -324,13 +388,5 @@ void close(int unit) { detail::ChannelTable::instance().close(unit); }
 void close_all() { detail::ChannelTable::instance().close_all(); }
 
 void reset_channels() { detail::ChannelTable::instance().reset(); }
-
-void stop() { detail::end_program(Ending::plain_stop); }
-
-EndingHandler set_ending_handler(EndingHandler handler) {
-  EndingHandler old = detail::ending_handler();
-  detail::ending_handler() = handler;
-  return old;
-}
 
 }  // namespace rec

@@ -5,15 +5,23 @@
 #include <new>
 #include <string>
 
-#include "records/statement.hpp"
+#include "failure.hpp"
+#include "freeform.hpp"
+#include "numeric.hpp"
 
 namespace rec::detail {
 
 // ---- Writing ----------------------------------------------------------------
 
-ListWriter::ListWriter(int unit, Exits /*exits*/) {
+ListWriter::ListWriter(int unit, Exits exits) : unit_(unit) {
   channel_ = &ChannelTable::instance().ensure(unit, false, "list io");
-  channel_->prepare_write();
+  if (const int err = channel_->begin_record(); err != 0) {
+    ReportInfo info;
+    info.unit = unit;
+    info.name = channel_->name();
+    info.layout = "list io";
+    status_ = fail(err, "write", info, exits);
+  }
 }
 
 // Appends one item's text, ending the record first when the item would reach
@@ -23,11 +31,16 @@ void ListWriter::place(std::string_view text, std::size_t test_length) {
     channel_->end_record();
     col_ = 0;
   }
-  channel_->wbuf.append(text);
+  channel_->append(text);
   col_ += text.size();
 }
 
-int ListWriter::item(Kind kind, const void* data, std::size_t count, std::size_t length) {
+int ListWriter::put(const Item& item) {
+  if (status_ != 0) return status_;
+  const Kind kind = item.kind();
+  const void* data = item.data();
+  const std::size_t length = item.length();
+  const std::size_t count = item.count();
   try {
     for (std::size_t i = 0; i < count; ++i) {
       scratch_.clear();
@@ -57,21 +70,20 @@ int ListWriter::item(Kind kind, const void* data, std::size_t count, std::size_t
           }
           if (col_ == 0) scratch_.push_back(' ');  // every record begins with a blank
           scratch_ += text;
-          channel_->wbuf.append(scratch_);
+          channel_->append(scratch_);
           col_ += scratch_.size();
           break;
         }
       }
     }
   } catch (const std::bad_alloc&) {
-    ReportInfo info;
-    info.unit = -1;
-    failure_report(kOutOfFreeSpace, "malloc failure", info);
+    out_of_memory(unit_, false, "list io");
   }
   return 0;
 }
 
 int ListWriter::finish() {
+  if (status_ != 0) return status_;
   channel_->end_record();
   return 0;
 }
@@ -114,8 +126,12 @@ void ListReader::after_value(long long copies) {
   if (copies <= 1 && peek(pos_) == ',') ++pos_;
 }
 
-int ListReader::item(Kind kind, void* data, std::size_t count, std::size_t length) {
+int ListReader::get(const Into& item) {
   if (status_ != 0) return status_;
+  const Kind kind = item.kind();
+  void* data = item.data();
+  const std::size_t length = item.length();
+  const std::size_t count = item.count();
   const std::size_t stride = item_stride(kind, length);
   for (std::size_t i = 0; i < count; ++i) {
     if (slash_) return 0;  // this item and all later ones keep their values

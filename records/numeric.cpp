@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "records/detail.hpp"
+#include "numeric.hpp"
 
 namespace rec::detail {
 namespace {

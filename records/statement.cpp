@@ -1,70 +1,97 @@
 // The public statement calls: begin, one transfer per item, end.
+#include <new>
 #include <variant>
 
-#include "records/statement.hpp"
+#include "format_runner.hpp"
+#include "freeform.hpp"
 
 namespace rec {
 
 using detail::FormattedStatement;
 using detail::ListReader;
 using detail::ListWriter;
-using detail::Target;
+using detail::ChannelIn;
+using detail::ChannelOut;
+using detail::TextIn;
+using detail::TextOut;
 
 namespace {
 
-template <typename Machine, typename Items>
-int run(Machine& m, const Items& items) {
+template <typename Machine>
+int run(Machine& m, std::initializer_list<Item> items) {
   if (m.status() != 0) return m.status();
-  for (const auto& it : items) {
-    if (m.item(it.kind(), it.data(), it.count(), it.length()) != 0) return m.status();
+  for (const Item& it : items) {
+    if (m.put(it) != 0) return m.status();
   }
   return m.finish();
 }
 
+template <typename Machine>
+int run(Machine& m, std::initializer_list<Into> items) {
+  if (m.status() != 0) return m.status();
+  for (const Into& it : items) {
+    if (m.get(it) != 0) return m.status();
+  }
+  return m.finish();
+}
+
+// Running out of memory anywhere in a statement takes the failure path:
+// the report, every file kept and cut, the abnormal end.
+template <typename Body>
+int guarded(int unit, bool reading, std::string_view layout, Body body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    detail::out_of_memory(unit, reading, layout);
+  }
+}
+
+constexpr int kTextRecord = -1;
+
 }  // namespace
 
 int write(int unit, std::string_view layout, std::initializer_list<Item> items, Exits exits) {
-  Target t;
-  t.unit = unit;
-  FormattedStatement m(t, layout, exits);
-  return run(m, items);
+  return guarded(unit, false, layout, [&] {
+    FormattedStatement m(ChannelOut{unit}, layout, exits);
+    return run(m, items);
+  });
 }
 
 int read(int unit, std::string_view layout, std::initializer_list<Into> items, Exits exits) {
-  Target t;
-  t.unit = unit;
-  t.reading = true;
-  FormattedStatement m(t, layout, exits);
-  return run(m, items);
+  return guarded(unit, true, layout, [&] {
+    FormattedStatement m(ChannelIn{unit}, layout, exits);
+    return run(m, items);
+  });
 }
 
 int write_text(std::span<char> record, std::string_view layout, std::initializer_list<Item> items,
                Exits exits) {
-  Target t;
-  t.internal = true;
-  t.text_out = record;
-  FormattedStatement m(t, layout, exits);
-  return run(m, items);
+  return guarded(kTextRecord, false, layout, [&] {
+    FormattedStatement m(TextOut{record}, layout, exits);
+    return run(m, items);
+  });
 }
 
 int read_text(std::string_view record, std::string_view layout, std::initializer_list<Into> items,
               Exits exits) {
-  Target t;
-  t.reading = true;
-  t.internal = true;
-  t.text_in = record.data() == nullptr ? std::string_view("", 0) : record;
-  FormattedStatement m(t, layout, exits);
-  return run(m, items);
+  return guarded(kTextRecord, true, layout, [&] {
+    FormattedStatement m(TextIn{record}, layout, exits);
+    return run(m, items);
+  });
 }
 
 int write_list(int unit, std::initializer_list<Item> items, Exits exits) {
-  ListWriter m(unit, exits);
-  return run(m, items);
+  return guarded(unit, false, "list io", [&] {
+    ListWriter m(unit, exits);
+    return run(m, items);
+  });
 }
 
 int read_list(std::string_view record, std::initializer_list<Into> items, Exits exits) {
-  ListReader m(record, exits);
-  return run(m, items);
+  return guarded(kTextRecord, true, "list io", [&] {
+    ListReader m(record, exits);
+    return run(m, items);
+  });
 }
 
 // ---- Statement ----------------------------------------------------------------
@@ -85,31 +112,19 @@ Statement& Statement::operator=(Statement&&) noexcept = default;
 Statement::~Statement() = default;
 
 Statement Statement::write(int unit, std::string_view layout, Exits exits) {
-  Target t;
-  t.unit = unit;
-  return Statement(std::make_unique<Impl>(std::in_place_type<FormattedStatement>, t, layout, exits));
+  return Statement(std::make_unique<Impl>(std::in_place_type<FormattedStatement>, ChannelOut{unit}, layout, exits));
 }
 
 Statement Statement::read(int unit, std::string_view layout, Exits exits) {
-  Target t;
-  t.unit = unit;
-  t.reading = true;
-  return Statement(std::make_unique<Impl>(std::in_place_type<FormattedStatement>, t, layout, exits));
+  return Statement(std::make_unique<Impl>(std::in_place_type<FormattedStatement>, ChannelIn{unit}, layout, exits));
 }
 
 Statement Statement::write_text(std::span<char> record, std::string_view layout, Exits exits) {
-  Target t;
-  t.internal = true;
-  t.text_out = record;
-  return Statement(std::make_unique<Impl>(std::in_place_type<FormattedStatement>, t, layout, exits));
+  return Statement(std::make_unique<Impl>(std::in_place_type<FormattedStatement>, TextOut{record}, layout, exits));
 }
 
 Statement Statement::read_text(std::string_view record, std::string_view layout, Exits exits) {
-  Target t;
-  t.reading = true;
-  t.internal = true;
-  t.text_in = record.data() == nullptr ? std::string_view("", 0) : record;
-  return Statement(std::make_unique<Impl>(std::in_place_type<FormattedStatement>, t, layout, exits));
+  return Statement(std::make_unique<Impl>(std::in_place_type<FormattedStatement>, TextIn{record}, layout, exits));
 }
 
 Statement Statement::write_list(int unit, Exits exits) {
@@ -121,31 +136,16 @@ Statement Statement::read_list(std::string_view record, Exits exits) {
 }
 
 Statement& Statement::put(const Item& item) {
-  std::visit(
-      [&](auto& m) {
-        if (m.status() == 0 && !impl_->finished) {
-          if constexpr (std::is_same_v<std::decay_t<decltype(m)>, ListReader>) {
-            // A free-form reader takes no output items.
-          } else {
-            m.item(item.kind(), item.data(), item.count(), item.length());
-          }
-        }
-      },
-      impl_->machine);
+  if (!impl_->finished) {
+    std::visit([&](auto& m) { if (m.status() == 0) m.put(item); }, impl_->machine);
+  }
   return *this;
 }
 
 Statement& Statement::get(const Into& item) {
-  std::visit(
-      [&](auto& m) {
-        if (m.status() == 0 && !impl_->finished) {
-          if constexpr (std::is_same_v<std::decay_t<decltype(m)>, ListWriter>) {
-          } else {
-            m.item(item.kind(), item.data(), item.count(), item.length());
-          }
-        }
-      },
-      impl_->machine);
+  if (!impl_->finished) {
+    std::visit([&](auto& m) { if (m.status() == 0) m.get(item); }, impl_->machine);
+  }
   return *this;
 }
 

@@ -3,6 +3,7 @@
 // their last record, program end) can be checked byte for byte.
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "records/records.hpp"
@@ -65,6 +66,28 @@ int main(int argc, char** argv) {
     rec::open(31, "cut.txt", "unknown");
     rec::write(31, "(A)", {"one"});
     rec::write(31, "(A)", {"two"});
+    rec::stop();
+  } else if (scenario == "write-output") {
+    // Run by a user who may not write out.txt: the open itself fails.
+    rec::open(20, "out.txt", "UNKNOWN");
+    rec::write(20, "(A)", {"new"});
+  } else if (scenario == "write-input") {
+    // An input the user may only read is opened all the same; writing it
+    // fails at the first write.
+    rec::open(21, "in.txt", "OLD");
+    rec::FixedText<5> line;
+    rec::read(21, "(A)", {line});
+    rec::write(21, "(A)", {"new"});
+  } else if (scenario == "long-record") {
+    // A record of 300 MB built from one 1 MB text; kept.txt already holds
+    // three buffered records, which must survive the failure.
+    rec::open(21, "kept.txt", "UNKNOWN");
+    for (std::int32_t n = 1; n <= 3; ++n) rec::write(21, "('record',I2)", {n});
+    rec::open(20, "long.txt", "UNKNOWN");
+    const std::string chunk(1 << 20, 'x');
+    rec::Statement st = rec::Statement::write(20, "(400A)");
+    for (int k = 0; k < 300; ++k) st.put(chunk);
+    st.finish();
     rec::stop();
   } else {
     std::fputs("unknown scenario\n", stderr);

@@ -1,0 +1,89 @@
+// The format-directed statement runner: walks a compiled layout
+// (layout_compiler.hpp) item by item, editing values into records on a
+// channel or a text record, or reading them out.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "channel.hpp"
+#include "failure.hpp"
+#include "layout_compiler.hpp"
+#include "records/records.hpp"
+
+namespace rec::detail {
+
+// Where a statement transfers to or from: exactly one of four targets.
+struct ChannelOut {
+  int unit;
+};
+struct ChannelIn {
+  int unit;
+};
+struct TextOut {
+  std::span<char> record;
+};
+struct TextIn {
+  std::string_view record;
+};
+using Target = std::variant<ChannelOut, ChannelIn, TextOut, TextIn>;
+
+class FormattedStatement {
+ public:
+  FormattedStatement(Target target, std::string_view layout, Exits exits);
+  // One item (or array) to write; a reading statement ignores it.
+  int put(const Item& item);
+  // One item (or array) to read into; a writing statement ignores it.
+  int get(const Into& item);
+  int finish();
+  int status() const { return status_; }
+
+ private:
+  struct Frame {
+    int begin;
+    int left;
+  };
+  template <typename Transfer>
+  int each_element(std::size_t count, Transfer transfer);
+  int failed(int code, std::string_view context);
+  int advance(bool have_item);
+  void move_to(std::size_t column);
+  int put_chars(std::string_view chars);
+  int next_record();
+  int char_at(std::size_t i) const;
+  int skip_pending();
+  int transfer_out(const Step& s, Kind kind, const void* p, std::size_t length);
+  int transfer_in(const Step& s, Kind kind, void* p, std::size_t length);
+  static constexpr int kFieldEnd = -4;
+  int field_char(int& left);
+  int read_int(const Step& s, Kind kind, void* p);
+  int read_real(const Step& s, Kind kind, void* p);
+
+  // The target, taken apart once: which direction, and a channel or the
+  // caller's text record.
+  bool reading_ = false;
+  bool internal_ = false;
+  std::span<char> text_out_;
+  std::string_view text_in_;
+  Channel* channel_ = nullptr;
+
+  Exits exits_;
+  ReportInfo info_;
+  std::shared_ptr<const RecordLayout> layout_;
+  int status_ = 0;
+  Frame stack_[40]{};
+  int depth_ = 0;
+  int pc_ = 0;
+  bool consumed_since_reversion_ = false;
+  std::size_t col_ = 0;
+  std::size_t hw_ = 0;
+  std::size_t pending_ = 0;
+  bool has_pending_ = false;
+  std::string scratch_;
+};
+
+}  // namespace rec::detail

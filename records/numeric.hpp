@@ -1,0 +1,39 @@
+// Number editing shared by the layout runner and the free-form reader and
+// writer: output fields, the free-form text of a real, and turning digits
+// read from text into a stored value.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "records/records.hpp"
+
+namespace rec::detail {
+
+// Output fields: append exactly `w` characters to `out`.
+void edit_int(std::string& out, std::int32_t v, int w, int m);  // m < 0: plain Iw
+void edit_fixed(std::string& out, double x, int w, int d);      // Fw.d
+void edit_exp(std::string& out, double x, int w, int d);        // Dw.d
+// Free-form text of a real: leading blank, sign or blank, the number.
+void list_real(std::string& out, double x);
+
+// A real cut towards zero to a 32-bit integer; out of range (and NaN) gives
+// the most negative value, which any narrow field shows as asterisks.
+std::int32_t whole_part(double x);
+// Stores a number read from text into an item of any numeric kind.
+void store_number(Kind kind, void* p, double value, std::int32_t ivalue, bool is_int);
+// Bytes from one array element to the next.
+std::size_t item_stride(Kind kind, std::size_t length);
+
+// Decimal digits gathered from input text, turned into a value once.
+struct DecimalText {
+  bool negative = false;
+  std::string digits;          // significant digits only (at most 40)
+  long long exponent10 = 0;    // value = digits x 10^exponent10
+  bool any_digit = false;      // a digit (even a zero) was seen
+  void add_digit(char c, bool after_point);
+  double value() const;        // nearest double
+};
+
+}  // namespace rec::detail
