@@ -8,8 +8,11 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -75,6 +78,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::vector<double>> cpu_;
   std::map<std::string, std::pair<double, std::size_t>> reported_median_;
 };
+
+// The floor of any program that reads these files: read() of the same
+// bytes into a 64 KiB buffer, as cat does. Returns the bytes read.
+inline std::size_t read_floor(std::initializer_list<const char*> paths) {
+  static char buffer[1 << 16];
+  std::size_t total = 0;
+  for (const char* path : paths) {
+    const int fd = ::open(path, O_RDONLY);
+    if (fd < 0) return 0;
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) total += static_cast<std::size_t>(got);
+    ::close(fd);
+  }
+  benchmark::DoNotOptimize(buffer);
+  return total;
+}
 
 // The benchmark's main, reporting the given ratios after the table.
 inline int run_with_ratios(int argc, char** argv, std::vector<RatioPair> pairs) {
