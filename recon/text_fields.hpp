@@ -55,12 +55,12 @@ inline bool blank30(std::string_view text) {
 // error exit a field the record layer cannot read ends the program with the
 // failure report; with one, the status is returned.
 inline int read_int(std::string_view text, std::int64_t first, std::int64_t count,
-                    std::string_view layout, std::int32_t& value, rec::Exits exits = rec::kNoExit) {
+                    rec::Layout layout, std::int32_t& value, rec::Exits exits = rec::kNoExit) {
   return rec::read_text(cols(text, first, count), layout, {value}, exits);
 }
 
 inline int read_real(std::string_view text, std::int64_t first, std::int64_t count,
-                     std::string_view layout, float& value, rec::Exits exits = rec::kNoExit) {
+                     rec::Layout layout, float& value, rec::Exits exits = rec::kNoExit) {
   return rec::read_text(cols(text, first, count), layout, {value}, exits);
 }
 

@@ -1,6 +1,8 @@
 // The layout compiler: a layout text such as "(1X,I2,A1,2(I4,1X,I2.2))"
 // becomes a flat sequence of steps that the runner (format_runner.hpp)
-// walks item by item.
+// walks item by item. The syntax itself lives in records/layout.hpp, whose
+// parser also checks every layout literal while the program is built; here
+// it fills the steps.
 //
 // The compiled form, for anyone who walks it:
 //  * steps[0] is the Begin of the outermost parentheses and steps.back()

@@ -50,32 +50,32 @@ constexpr int kTextRecord = -1;
 
 }  // namespace
 
-int write(int unit, std::string_view layout, std::initializer_list<Item> items, Exits exits) {
-  return guarded(unit, false, layout, [&] {
-    FormattedStatement m(ChannelOut{unit}, layout, exits);
+int write(int unit, Layout layout, std::initializer_list<Item> items, Exits exits) {
+  return guarded(unit, false, layout.text(), [&] {
+    FormattedStatement m(ChannelOut{unit}, layout.text(), exits);
     return run(m, items);
   });
 }
 
-int read(int unit, std::string_view layout, std::initializer_list<Into> items, Exits exits) {
-  return guarded(unit, true, layout, [&] {
-    FormattedStatement m(ChannelIn{unit}, layout, exits);
+int read(int unit, Layout layout, std::initializer_list<Into> items, Exits exits) {
+  return guarded(unit, true, layout.text(), [&] {
+    FormattedStatement m(ChannelIn{unit}, layout.text(), exits);
     return run(m, items);
   });
 }
 
-int write_text(std::span<char> record, std::string_view layout, std::initializer_list<Item> items,
+int write_text(std::span<char> record, Layout layout, std::initializer_list<Item> items,
                Exits exits) {
-  return guarded(kTextRecord, false, layout, [&] {
-    FormattedStatement m(TextOut{record}, layout, exits);
+  return guarded(kTextRecord, false, layout.text(), [&] {
+    FormattedStatement m(TextOut{record}, layout.text(), exits);
     return run(m, items);
   });
 }
 
-int read_text(std::string_view record, std::string_view layout, std::initializer_list<Into> items,
+int read_text(std::string_view record, Layout layout, std::initializer_list<Into> items,
               Exits exits) {
-  return guarded(kTextRecord, true, layout, [&] {
-    FormattedStatement m(TextIn{record}, layout, exits);
+  return guarded(kTextRecord, true, layout.text(), [&] {
+    FormattedStatement m(TextIn{record}, layout.text(), exits);
     return run(m, items);
   });
 }

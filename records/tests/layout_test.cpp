@@ -29,7 +29,7 @@ TEST_P(OutputField, Edits) {
   const FieldCase& c = GetParam();
   std::string buf(std::string(c.expected).size(), '?');
   const int st = std::visit(
-      [&](const auto& v) { return rec::write_text(std::span<char>(buf), c.layout, {v}); }, c.value);
+      [&](const auto& v) { return rec::write_text(std::span<char>(buf), rec::Layout::from_data(c.layout), {v}); }, c.value);
   EXPECT_EQ(st, 0);
   EXPECT_EQ(buf, c.expected) << c.layout;
 }
@@ -176,13 +176,14 @@ TEST_P(InputField, Reads) {
   std::int32_t i = -1;
   const std::string_view layout = c.layout;
   const bool integer = layout.find_first_of("Ii") != std::string_view::npos;
-  const int st = integer ? rec::read_text(c.text, c.layout, {i}, rec::kErrEndExit)
-                         : rec::read_text(c.text, c.layout, {d}, rec::kErrEndExit);
+  const auto checked_when_run = rec::Layout::from_data(c.layout);
+  const int st = integer ? rec::read_text(c.text, checked_when_run, {i}, rec::kErrEndExit)
+                         : rec::read_text(c.text, checked_when_run, {d}, rec::kErrEndExit);
   EXPECT_EQ(st, c.status) << c.layout << " [" << c.text << "]";
   if (c.status == 0) {
     EXPECT_EQ(integer ? static_cast<double>(i) : d, c.expected) << c.layout << " [" << c.text << "]";
     if (!integer) {
-      rec::read_text(c.text, c.layout, {f});
+      rec::read_text(c.text, checked_when_run, {f});
       EXPECT_EQ(f, static_cast<float>(c.expected));
     }
   }
@@ -265,7 +266,9 @@ TEST(ChannelInput, ValueReadSoFarIsKeptOnFailure) {
 TEST(Layouts, TextsThatDoNotParse) {
   for (const char* bad : {"", "I3", "(I3", "(Q3)", "(F7)", "(I0)", "('abc)", "(3'x')", "(0X)"}) {
     std::int32_t v = 1;
-    EXPECT_EQ(rec::read_text("1", bad, {v}, rec::kErrExit), rec::kErrorInFormat) << bad;
+    EXPECT_EQ(rec::read_text("1", rec::Layout::from_data(bad), {v}, rec::kErrExit), rec::kErrorInFormat) << bad;
+    // The check that layout literals get while the program is built agrees.
+    EXPECT_FALSE(rec::layout_syntax::parses(bad)) << bad;
   }
   // Repeat counts multiplied out past 65536 characters or steps in one pass
   // (a statement that would run for hours or fill memory before its first
@@ -276,8 +279,14 @@ TEST(Layouts, TextsThatDoNotParse) {
   for (const std::string& huge : {std::string("(32767(32767(32767(1X))))"), std::string("(9999(9999('a')))"),
                                   std::string("(3(32767X),'a')"), std::string("(300(300(I1)))"), slashes}) {
     std::string out(8, '?');
-    EXPECT_EQ(rec::write_text(std::span<char>(out), huge, {}, rec::kErrExit), rec::kErrorInFormat) << huge;
+    EXPECT_EQ(rec::write_text(std::span<char>(out), rec::Layout::from_data(huge), {}, rec::kErrExit),
+              rec::kErrorInFormat)
+        << huge;
+    EXPECT_FALSE(rec::layout_syntax::parses(huge)) << huge;
   }
+  static_assert(!rec::layout_syntax::parses("(32767(32767(32767(1X))))"));
+  static_assert(rec::layout_syntax::parses("(/,/,(5(5X,4F16.10,/),/))"));
+  static_assert(rec::layout_syntax::parses("('a''b',\"c\"\"d\",T9,2/)"));
   std::string line(8, '?');
   EXPECT_EQ(rec::write_text(std::span<char>(line), "(200(100('')),'ok')", {}, rec::kErrExit), 0);
   EXPECT_EQ(line, "ok      ");

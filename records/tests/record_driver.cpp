@@ -45,8 +45,11 @@ int main(int argc, char** argv) {
   } else if (scenario == "eof-list") {
     rec::read_list("  42  ", {x, i}, rec::kErrExit);
   } else if (scenario == "bad-layout") {
-    print_status("with exit:", rec::write(6, "(I3", {i}, rec::kErrExit));
-    rec::write(6, "(I3", {i});
+    // A layout literal this broken would stop the build; as data it fails
+    // when its statement runs.
+    const rec::Layout bad = rec::Layout::from_data("(I3");
+    print_status("with exit:", rec::write(6, bad, {i}, rec::kErrExit));
+    rec::write(6, bad, {i});
   } else if (scenario == "recend") {
     rec::FixedText<4> text;
     rec::write_text(text, "(4X,I1)", {i});

@@ -30,6 +30,7 @@
 #include <string_view>
 
 #include "records/fixed_text.hpp"
+#include "records/layout.hpp"
 
 namespace rec {
 
@@ -151,24 +152,26 @@ class Into {
 
 // ---- Format-directed statements -----------------------------------------
 
+// The layout is a rec::Layout (records/layout.hpp): a literal or constant
+// layout text, checked while the program is built, or
+// rec::Layout::from_data(text) for a layout that arrives as data.
+//
 // Writes `items` under `layout` as one or more records on channel `unit`.
-int write(int unit, std::string_view layout, std::initializer_list<Item> items = {},
-          Exits exits = kNoExit);
+int write(int unit, Layout layout, std::initializer_list<Item> items = {}, Exits exits = kNoExit);
 // Reads one record (plus one per reversion) from channel `unit`.
-int read(int unit, std::string_view layout, std::initializer_list<Into> items = {},
-         Exits exits = kNoExit);
+int read(int unit, Layout layout, std::initializer_list<Into> items = {}, Exits exits = kNoExit);
 // Writes into the caller's text record; columns past the high-water mark are
 // blanked, characters past its end are dropped.
-int write_text(std::span<char> record, std::string_view layout,
-               std::initializer_list<Item> items = {}, Exits exits = kNoExit);
+int write_text(std::span<char> record, Layout layout, std::initializer_list<Item> items = {},
+               Exits exits = kNoExit);
 template <std::size_t N>
-int write_text(FixedText<N>& record, std::string_view layout,
-               std::initializer_list<Item> items = {}, Exits exits = kNoExit) {
+int write_text(FixedText<N>& record, Layout layout, std::initializer_list<Item> items = {},
+               Exits exits = kNoExit) {
   return write_text(record.span(), layout, items, exits);
 }
 // Reads from a text record; past its end every character is the record end.
-int read_text(std::string_view record, std::string_view layout,
-              std::initializer_list<Into> items = {}, Exits exits = kNoExit);
+int read_text(std::string_view record, Layout layout, std::initializer_list<Into> items = {},
+              Exits exits = kNoExit);
 
 // ---- Free-form statements -----------------------------------------------
 
@@ -179,8 +182,11 @@ int read_list(std::string_view record, std::initializer_list<Into> items, Exits 
 
 // ---- Statements with items supplied one at a time -----------------------
 //
-// For item lists that are built in a loop (value pairs from two arrays, say).
-// Each call after the first failure is ignored; finish() returns the status.
+// For item lists that are only known at run time: the items come one call
+// at a time and the layout is text checked when the statement begins (the
+// fuzz targets drive the layer this way with layouts and item sequences
+// that arrive as data). Each call after the first failure is ignored;
+// finish() returns the status.
 class Statement {
  public:
   static Statement write(int unit, std::string_view layout, Exits exits = kNoExit);
