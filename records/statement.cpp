@@ -1,5 +1,6 @@
 // The public statement calls: begin, one transfer per item, end.
 #include <new>
+#include <type_traits>
 #include <variant>
 
 #include "format_runner.hpp"
@@ -29,6 +30,9 @@ int run(Machine& m, std::initializer_list<Item> items) {
 template <typename Machine>
 int run(Machine& m, std::initializer_list<Into> items) {
   if (m.status() != 0) return m.status();
+  if constexpr (std::is_same_v<Machine, FormattedStatement>) {
+    if (int st = 0; m.get_planned(items, st)) return st;
+  }
   for (const Into& it : items) {
     if (m.get(it) != 0) return m.status();
   }
