@@ -48,6 +48,8 @@ class FormattedStatement {
   // nothing was done and the caller takes the general walk. Otherwise
   // `result` is the statement's status, as finish() gives it.
   bool get_planned(std::initializer_list<Into> items, int& result);
+  // The same for the items of a writing statement.
+  bool put_planned(std::initializer_list<Item> items, int& result);
 
  private:
   struct Frame {
@@ -66,7 +68,11 @@ class FormattedStatement {
   int transfer_out(const Step& s, Kind kind, const void* p, std::size_t length);
   int transfer_in(const Step& s, Kind kind, void* p, std::size_t length);
   int read_chars_planned(const Step& s, char* text, std::size_t length);
-  void apply_moves(const FieldPlan& plan, const FieldPlan::Field& field);
+  int apply_moves(const FieldPlan& plan, const FieldPlan::Field& field);
+  static constexpr std::size_t kMaxPlannedItems = 32;
+  bool items_fill_plan(const FieldPlan& plan, const Kind* kinds, const std::size_t* counts,
+                       std::size_t n_items) const;
+  void stand_after_plan(const FieldPlan& plan);
   static constexpr int kFieldEnd = -4;
   int field_char(int& left);
   int read_int(const Step& s, Kind kind, void* p);

@@ -15,6 +15,10 @@ namespace rec::detail {
 void edit_int(std::string& out, std::int32_t v, int w, int m);  // m < 0: plain Iw
 void edit_fixed(std::string& out, double x, int w, int d);      // Fw.d
 void edit_exp(std::string& out, double x, int w, int d);        // Dw.d
+// The text std::to_chars gives for a >= 0 in fixed form with d decimals,
+// computed exactly from the bits, for a below 2^53 and d up to 17 (false
+// otherwise, and nothing written). buf needs d + 20 characters.
+bool fixed_digits(double a, int d, char* buf, std::size_t& len);
 // Free-form text of a real: leading blank, sign or blank, the number.
 void list_real(std::string& out, double x);
 

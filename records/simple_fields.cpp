@@ -84,21 +84,87 @@ std::shared_ptr<const FieldPlan> plan_fields(const RecordLayout& layout) {
         plan->moves.push_back({s.op, s.w});
         ++pc;
         break;
-      case Op::Slash:
       case Op::Lit:
+        plan->moves.push_back({s.op, static_cast<int>(pc)});
+        plan->has_literal = true;
+        ++pc;
+        break;
+      case Op::Slash:
         return nullptr;
     }
   }
 }
 
-void FormattedStatement::apply_moves(const FieldPlan& plan, const FieldPlan::Field& field) {
+int FormattedStatement::apply_moves(const FieldPlan& plan, const FieldPlan::Field& field) {
   for (std::uint32_t k = 0; k < field.move_count; ++k) {
     const FieldPlan::Move& m = plan.moves[field.first_move + k];
-    if (m.op == Op::X)
+    if (m.op == Op::X) {
       move_to((has_pending_ ? pending_ : col_) + static_cast<std::size_t>(m.w));
-    else
+    } else if (m.op == Op::T) {
       move_to(static_cast<std::size_t>(m.w - 1));
+    } else if (put_chars(layout_->steps[static_cast<std::size_t>(m.w)].lit) != 0) {
+      return status_;
+    }
   }
+  return 0;
+}
+
+// Every element must land on a field of its own kind, and every field
+// must take one.
+bool FormattedStatement::items_fill_plan(const FieldPlan& plan, const Kind* kinds, const std::size_t* counts,
+                                         std::size_t n_items) const {
+  std::size_t n = 0;
+  for (std::size_t k = 0; k < n_items; ++k) {
+    const std::size_t count = counts[k];
+    if (count > plan.fields.size() - n) return false;
+    const std::uint32_t text = plan.text_before[n + count] - plan.text_before[n];
+    if (kinds[k] == Kind::text ? text != count : text != 0) return false;
+    n += count;
+  }
+  return n == plan.fields.size();
+}
+
+void FormattedStatement::stand_after_plan(const FieldPlan& plan) {
+  pc_ = plan.end_pc;
+  depth_ = static_cast<int>(plan.end_frames.size());
+  for (int k = 0; k < depth_; ++k)
+    stack_[k] = Frame{plan.end_frames[static_cast<std::size_t>(k)].begin,
+                      plan.end_frames[static_cast<std::size_t>(k)].left};
+}
+
+bool FormattedStatement::put_planned(std::initializer_list<Item> items, int& result) {
+  if (reading_ || status_ != 0 || pc_ != 1 || depth_ != 1 || !planned_fields_enabled()) return false;
+  const FieldPlan* plan = layout_->fields.get();
+  if (plan == nullptr || items.size() > kMaxPlannedItems) return false;
+  Kind kinds[kMaxPlannedItems];
+  std::size_t counts[kMaxPlannedItems];
+  std::size_t k = 0;
+  for (const Item& item : items) {
+    kinds[k] = item.kind();
+    counts[k++] = item.count();
+  }
+  if (!items_fill_plan(*plan, kinds, counts, k)) return false;
+  try {
+    const FieldPlan::Field* field = plan->fields.data();
+    for (const Item& item : items) {
+      const std::size_t stride = item_stride(item.kind(), item.length());
+      const auto* p = static_cast<const char*>(item.data());
+      for (std::size_t i = 0; i < item.count(); ++i, ++field, p += stride) {
+        if (apply_moves(*plan, *field) != 0 ||
+            transfer_out(layout_->steps[static_cast<std::size_t>(field->step)], item.kind(), p, item.length()) != 0) {
+          result = status_;
+          return true;
+        }
+        consumed_since_reversion_ = true;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    if (channel_ != nullptr) channel_->discard_record();
+    failure_report(kOutOfFreeSpace, "malloc failure", info_);
+  }
+  stand_after_plan(*plan);
+  result = finish();
+  return true;
 }
 
 // An A field read in one copy. The characters of the record from the
@@ -130,17 +196,15 @@ bool FormattedStatement::get_planned(std::initializer_list<Into> items, int& res
   if (!reading_ || status_ != 0 || pc_ != 1 || depth_ != 1 || !planned_fields_enabled()) return false;
   const FieldPlan* plan = layout_->fields.get();
   if (plan == nullptr) return false;
-  // Every element must land on a field of its own kind, and every field
-  // must take one.
-  std::size_t n = 0;
+  if (plan->has_literal || items.size() > kMaxPlannedItems) return false;
+  Kind kinds[kMaxPlannedItems];
+  std::size_t counts[kMaxPlannedItems];
+  std::size_t k = 0;
   for (const Into& item : items) {
-    const std::size_t count = item.count();
-    if (count > plan->fields.size() - n) return false;
-    const std::uint32_t text = plan->text_before[n + count] - plan->text_before[n];
-    if (item.kind() == Kind::text ? text != count : text != 0) return false;
-    n += count;
+    kinds[k] = item.kind();
+    counts[k++] = item.count();
   }
-  if (n != plan->fields.size()) return false;
+  if (!items_fill_plan(*plan, kinds, counts, k)) return false;
 
   try {
     const FieldPlan::Field* field = plan->fields.data();
@@ -152,7 +216,7 @@ bool FormattedStatement::get_planned(std::initializer_list<Into> items, int& res
           layout_->steps[static_cast<std::size_t>(field->step)].w == static_cast<int>(item.length())) {
         // An array on a stretch of equal A fields: one field as wide as
         // the stretch reads the same characters into the same places.
-        apply_moves(*plan, *field);
+        apply_moves(*plan, *field);  // X and T only: no quoted text when reading
         Step stretch{Op::A};
         stretch.w = static_cast<int>(item.length() * item.count());
         if (const int st = read_chars_planned(stretch, p, item.length() * item.count()); st != 0) {
@@ -179,11 +243,7 @@ bool FormattedStatement::get_planned(std::initializer_list<Into> items, int& res
     failure_report(kOutOfFreeSpace, "malloc failure", info_);
   }
   // Where the general walk would stand after the last field.
-  pc_ = plan->end_pc;
-  depth_ = static_cast<int>(plan->end_frames.size());
-  for (int k = 0; k < depth_; ++k)
-    stack_[k] = Frame{plan->end_frames[static_cast<std::size_t>(k)].begin,
-                      plan->end_frames[static_cast<std::size_t>(k)].left};
+  stand_after_plan(*plan);
   result = finish();
   return true;
 }

@@ -1,7 +1,7 @@
 // Layouts of simple fields read in one pass.
 //
-// Most layouts the programs read are a fixed row of fields: I, F, D and A
-// descriptors, X and T moves, repeat groups, no "/" and no quoted text. For
+// Most layouts the programs use are a fixed row of fields: I, F, D and A
+// descriptors, X and T moves, quoted text, repeat groups, no "/". For
 // such a layout the runner's walk from one data descriptor to the next
 // (groups entered, repeats counted, moves noted) is the same on every
 // record, so it is done once, when the layout is compiled: the plan lists
@@ -24,7 +24,7 @@ namespace rec::detail {
 
 struct FieldPlan {
   struct Move {
-    Op op;  // X (distance in w) or T (column in w)
+    Op op;  // X (distance in w), T (column in w) or Lit (its step's index in w)
     int w;
   };
   struct Field {
@@ -38,6 +38,7 @@ struct FieldPlan {
   };
   std::vector<Field> fields;
   std::vector<Move> moves;
+  bool has_literal = false;  // quoted text: such a layout only writes
   // text_before[k]: how many of the first k fields are A fields.
   std::vector<std::uint32_t> text_before;
   // same_width_run[k]: how many fields from k on are A fields of field k's

@@ -21,6 +21,9 @@ namespace {
 template <typename Machine>
 int run(Machine& m, std::initializer_list<Item> items) {
   if (m.status() != 0) return m.status();
+  if constexpr (std::is_same_v<Machine, FormattedStatement>) {
+    if (int st = 0; m.put_planned(items, st)) return st;
+  }
   for (const Item& it : items) {
     if (m.put(it) != 0) return m.status();
   }
