@@ -34,6 +34,40 @@ int open_retrying(const char* path, int flags, mode_t mode) {
   return fd;
 }
 
+// Opens `name` (`st` its status, null when it does not exist) with the
+// access that the open status `letter` and the kind of file call for.
+// Returns the descriptor, or -1 with the failure code in `code`; sets
+// `write_denied` for a channel that may only be read.
+int open_file(const std::string& name, char letter, const struct stat* st, int& write_denied, int& code) {
+  // Inputs are opened OLD and outputs NEW or UNKNOWN, so the status tells
+  // what a program means to do with a file it may not both read and write.
+  const bool input = letter == 'O';
+  int fd = -1;
+  if (st != nullptr && !S_ISREG(st->st_mode) && !S_ISDIR(st->st_mode) && letter != 'N') {
+    // A FIFO, pipe or device gets only the access the program needs: a
+    // reader that also held a writer end of its own FIFO would wait for
+    // itself and never see the end of the data.
+    fd = open_retrying(name.c_str(), (input ? O_RDONLY : O_WRONLY) | O_CLOEXEC, 0);
+    if (fd >= 0 && input) write_denied = EBADF;
+  } else if (letter == 'N') {
+    fd = open_retrying(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) {
+      code = kNewFileExists;
+      return -1;
+    }
+  } else {
+    fd = open_retrying(name.c_str(), O_RDWR | (input ? 0 : O_CREAT) | O_CLOEXEC, 0666);
+    // An input the program may only read is still an input; an output it
+    // may not write fails here, before anything was computed for it.
+    if (fd < 0 && (errno == EACCES || errno == EROFS) && st != nullptr && input) {
+      write_denied = errno;
+      fd = open_retrying(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    }
+  }
+  if (fd < 0) code = errno;
+  return fd;
+}
+
 // The table exists, and the process is prepared, before main() runs.
 [[maybe_unused]] const bool kTableAtStart = (ChannelTable::instance(), true);
 
@@ -254,32 +288,11 @@ int ChannelTable::open(int unit, std::string_view name_text, std::string_view st
     close(unit);
   }
 
-  // Inputs are opened OLD and outputs NEW or UNKNOWN, so the status tells
-  // what a program means to do with a file it may not both read and write.
   const char letter = status.empty() ? 'U' : static_cast<char>(status[0] & ~0x20);
-  const bool input = letter == 'O';
   int write_denied = 0;
-  int fd = -1;
-  if (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && letter != 'N') {
-    // A FIFO, pipe or device gets only the access the program needs: a
-    // reader that also held a writer end of its own FIFO would wait for
-    // itself and never see the end of the data.
-    fd = open_retrying(name.c_str(), (input ? O_RDONLY : O_WRONLY) | O_CLOEXEC, 0);
-    if (fd < 0) return fail(errno, "open", info, exits);
-    if (input) write_denied = EBADF;
-  } else if (letter == 'N') {
-    fd = open_retrying(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return fail(errno == EEXIST ? kNewFileExists : errno, "open", info, exits);
-  } else {
-    fd = open_retrying(name.c_str(), O_RDWR | (input ? 0 : O_CREAT) | O_CLOEXEC, 0666);
-    // An input the program may only read is still an input; an output it
-    // may not write fails here, before anything was computed for it.
-    if (fd < 0 && (errno == EACCES || errno == EROFS) && exists && input) {
-      write_denied = errno;
-      fd = open_retrying(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
-    }
-    if (fd < 0) return fail(errno, "open", info, exits);
-  }
+  int code = 0;
+  const int fd = open_file(name, letter, exists ? &st : nullptr, write_denied, code);
+  if (fd < 0) return fail(code, "open", info, exits);
   struct stat now {};
   if (sys::calls().fstat(fd, &now) != 0) {
     const int err = errno;

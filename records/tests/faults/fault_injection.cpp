@@ -133,13 +133,13 @@ Kind kind_named(std::string_view name) {
 
 struct Install {
   Install() {
-    const char* spec = std::getenv("RECORDS_FAULT");
-    if (spec == nullptr) return;
+    const char* request = std::getenv("RECORDS_FAULT");
+    if (request == nullptr) return;
     plan.log = std::getenv("RECORDS_FAULT_LOG");
-    const std::string_view s(spec);
+    const std::string_view s(request);
     if (s != "count") {
       const auto colon = s.find(':');
-      plan.target = std::strtol(spec, nullptr, 10);
+      plan.target = std::strtol(request, nullptr, 10);
       plan.kind = kind_named(colon == std::string_view::npos ? "eio" : s.substr(colon + 1));
     }
     sys::replace(sys::Calls{f_open, f_read, f_write, f_ftruncate, f_fstat, f_close, f_allocating});

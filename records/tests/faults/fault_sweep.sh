@@ -50,6 +50,7 @@ if [ "$rc" -ne 0 ] && [ "$rc" -ne 134 ]; then
   exit 1
 fi
 clean_rc=$rc
+(cd "$inputs" && find . -type f -print0 | xargs -0 md5sum) >"$scratch/inputs.md5"
 total=$(cat "$scratch/count")
 clean_listing=$(listing "$scratch/clean")
 
@@ -72,15 +73,14 @@ for ((n = 1; n <= total; n++)); do
       137) complain "$what" "hang (killed by the time limit)" ;;
       *) complain "$what" "ended with status $rc" ;;
     esac
-    while IFS= read -r -d '' f; do
-      if [ -s "$f" ] && [ "$(tail -c 1 "$f" | od -An -c | tr -d ' ')" != '\n' ]; then
-        complain "$what" "${f#"$dir"/} ends inside a record"
-      fi
-    done < <(find "$dir" -type f ! -name .stderr -print0)
-    while IFS= read -r -d '' f; do
-      name=${f#"$inputs"/}
-      cmp -s "$f" "$dir/$name" || complain "$what" "input $name changed"
-    done < <(find "$inputs" -type f -print0)
+    # The last byte of every non-empty file, all in one go; anything but
+    # line-feeds means a file ends inside a record.
+    if [ -n "$(find "$dir" -type f ! -name .stderr -size +0 -exec tail -qc 1 {} + | tr -d '\n')" ]; then
+      complain "$what" "a file ends inside a record: $(cd "$dir" && for f in $(find . -type f ! -name .stderr -size +0); do
+        [ "$(tail -c 1 "$f" | od -An -c | tr -d ' ')" = '\n' ] || echo "$f"; done)"
+    fi
+    (cd "$dir" && md5sum --quiet -c "$scratch/inputs.md5" >/dev/null 2>&1) ||
+      complain "$what" "an input changed"
     if [ "$kind" = eintr ] && [ "$rc" -eq "$clean_rc" ]; then
       [ "$(listing "$dir")" = "$clean_listing" ] || complain "$what" "an interrupted call changed the output"
     elif [ "$kind" = eintr ]; then

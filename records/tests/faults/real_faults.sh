@@ -47,8 +47,12 @@ status_of() {
   [ "$rc" -eq 134 ] && echo abort || echo "$rc"
 }
 nobody="setpriv --reuid=nobody --regid=nogroup --clear-groups"
+# Root, setpriv, and programs that nobody may run (a build below a private
+# home directory is out of its reach).
 can_drop_privileges() {
-  [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null && $nobody true 2>/dev/null
+  [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null &&
+    $nobody test -x "$trackplan" 2>/dev/null && $nobody test -x "$record_driver" 2>/dev/null &&
+    $nobody test -w "$work" 2>/dev/null
 }
 
 case $case_name in
@@ -119,12 +123,12 @@ case $case_name in
     check "report line 2: $(line 2 err)" grep -qx 'apparent state: unit 11 named sonde.land.tbl' <(line 2 err)
     ;;
   protected_files)
+    chmod 777 "$work"
     can_drop_privileges || exit 77
     # trackplan opens its outputs with an error exit: a turn table it may
     # not write ends the run on its own failure line, before any plan is
     # written, and the old table stays as it was.
     cp "$mission/current1.ftk" . && printf 'old\n' >turns1.txt && chmod 444 turns1.txt
-    chmod 777 "$work"
     st=$(status_of "exec $nobody '$trackplan' >.out 2>err")
     check "trackplan status 0, got $st" [ "$st" = 0 ]
     check "turns1.txt unchanged" grep -qx old turns1.txt
