@@ -48,8 +48,8 @@ void write_inputs(int n, int records) {
     const int i = r % n;
     const std::int32_t station = 10000 + static_cast<std::int32_t>((((n - 1 - i) * 7919L)) % 89999);
     // Each station its own reliability at each hour, so all three lists fill.
-    const unsigned p00 = rng() % 100;
-    const unsigned p12 = rng() % 100;
+    const auto p00 = static_cast<unsigned>(rng() % 100);
+    const auto p12 = static_cast<unsigned>(rng() % 100);
     for (int k = 0; k < stations::kMarks; k += 2) {
       marks[k] = rng() % 100 < p00 ? 'X' : ' ';
       marks[k + 1] = rng() % 100 < p12 ? 'X' : ' ';

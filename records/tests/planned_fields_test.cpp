@@ -63,7 +63,7 @@ void write_station_inputs(int stations, int records) {
       name.resize(44);
     }
     line += name;
-    const unsigned p00 = rng() % 100, p12 = rng() % 100;
+    const auto p00 = static_cast<unsigned>(rng() % 100), p12 = static_cast<unsigned>(rng() % 100);
     for (int k = 0; k < stations::kMarks; k += 2) {
       line += rng() % 100 < p00 ? 'X' : ' ';
       line += rng() % 100 < p12 ? 'X' : ' ';
