@@ -202,6 +202,35 @@ void edit_exp(std::string& out, double x, int w, int d) {
   out += expo;
 }
 
+void nine_digits(double a, std::string& digits, int& X) {
+  digits.clear();
+  // From 1 up to 10^9 the decimal exponent is found by exact comparisons
+  // with powers of ten, and the digits are the value fixed to 8 - X
+  // decimals; a rounding that carries into a new digit (9.999999999 to
+  // 10.00000000) moves the exponent up and leaves a tenth digit, a zero.
+  if (a >= 1.0 && a < 1e9) {
+    static constexpr double kPowers[] = {1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    int e = 0;
+    while (e < 8 && a >= kPowers[e]) ++e;
+    char buf[40];
+    std::size_t len = 0;
+    if (fixed_digits(a, 8 - e, buf, len)) {
+      const std::size_t whole = static_cast<std::size_t>(std::find(buf, buf + len, '.') - buf);
+      X = static_cast<int>(whole) - 1;
+      for (std::size_t i = 0; i < len && digits.size() < 9; ++i)
+        if (buf[i] != '.') digits.push_back(buf[i]);
+      return;
+    }
+  }
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 8);
+  const char* e = static_cast<const char*>(std::memchr(buf, 'e', static_cast<std::size_t>(r.ptr - buf)));
+  for (const char* p = buf; p < e; ++p) {
+    if (*p != '.') digits.push_back(*p);
+  }
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, X);
+}
+
 void list_real(std::string& out, double x) {
   out.push_back(' ');
   out.push_back(x < 0 ? '-' : ' ');
@@ -219,15 +248,9 @@ void list_real(std::string& out, double x) {
   }
   // Nine significant digits, rounded once; the form is chosen from the
   // decimal exponent of the rounded value.
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 8);
-  const char* e = static_cast<const char*>(std::memchr(buf, 'e', static_cast<std::size_t>(r.ptr - buf)));
   std::string digits;
-  for (const char* p = buf; p < e; ++p) {
-    if (*p != '.') digits.push_back(*p);
-  }
   int X = 0;
-  std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, X);
+  nine_digits(std::fabs(x), digits, X);
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   if (X < -4 || X >= 9) {
     out.push_back(digits[0]);

@@ -47,6 +47,34 @@ TEST(FixedDigits, SameTextAsToChars) {
     for (int d = 0; d <= 17; ++d) expect_as_to_chars(tie, d);
 }
 
+// Nine significant digits of free-form reals against std::to_chars in
+// scientific form: everyday values, values a rounding carries into the
+// next decade, and exact halves at the ninth digit.
+void expect_nine_digits_as_to_chars(double a) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 8);
+  const std::string text(buf, r.ptr);
+  std::string want = text.substr(0, 1) + text.substr(2, 8);
+  const int want_x = std::stoi(text.substr(11));
+  std::string got;
+  int x = 0;
+  rec::detail::nine_digits(a, got, x);
+  EXPECT_EQ(got, want) << text;
+  EXPECT_EQ(x, want_x) << text;
+}
+
+TEST(FixedDigits, NineSignificantDigitsAsToChars) {
+  std::mt19937_64 rng(9);
+  for (int k = 0; k < 200000; ++k) {
+    const float f = std::uniform_real_distribution<float>(-9000.0f, 9000.0f)(rng);
+    if (f != 0.0f) expect_nine_digits_as_to_chars(std::fabs(static_cast<double>(f)));
+    expect_nine_digits_as_to_chars(std::exp(std::uniform_real_distribution<double>(-30.0, 30.0)(rng)));
+  }
+  for (const double a : {1.0, 9.9999999949999999, 9.999999995, 9.9999999950000001, 99999999.95, 999999999.4,
+                         999999999.5, 999999999.6, 1e8, 1e9 - 1, 123456788.5, 123456789.5, 1.000000005, 0.999999999})
+    expect_nine_digits_as_to_chars(a);
+}
+
 TEST(FixedDigits, LeavesTheRestToToChars) {
   char buf[64];
   std::size_t len = 0;
