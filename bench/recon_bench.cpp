@@ -3,10 +3,15 @@
 // and written) read from a file and written to a scratch file.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
+#include "ratio.hpp"
 #include "records/records.hpp"
 #include "recon/recon.hpp"
 
@@ -59,4 +64,52 @@ void BM_drop_message(benchmark::State& state) {
 }
 BENCHMARK(BM_drop_message);
 
+// A feed of 2000 dropsonde messages: the three of the whole-program sample
+// feed, over and over.
+std::string write_feed(const std::filesystem::path& dir) {
+  std::ifstream sample(PROJ_RECON_GOLDEN_DIR "/drop_three_messages/input/messages.txt", std::ios::binary);
+  std::stringstream text;
+  text << sample.rdbuf();
+  const std::string three = text.str();
+  const std::string path = (dir / "feed.txt").string();
+  std::ofstream feed(path, std::ios::binary);
+  for (int k = 0; k < 2000 / 3 + 1; ++k) feed << three;
+  return path;
+}
+
+std::filesystem::path scratch_dir() {
+  auto dir = std::filesystem::temp_directory_path() / ("recon_bench_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+void BM_drop_feed_2000(benchmark::State& state) {
+  const auto dir = scratch_dir();
+  const std::string feed = write_feed(dir);
+  const std::string records = (dir / "records.txt").string();
+  for (auto _ : state) {
+    rec::open(recon::kMessageUnit, feed, "OLD");
+    rec::open(31, records, "UNKNOWN");
+    recon::decode_messages(recon::MessageKind::drop, 31, 26, 8, 25, 2);
+    rec::close(recon::kMessageUnit);
+    rec::close(31);
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_drop_feed_2000)->Unit(benchmark::kMillisecond);
+
+void BM_read_floor_feed_2000(benchmark::State& state) {
+  const auto dir = scratch_dir();
+  const std::string feed = write_feed(dir);
+  std::size_t bytes = 0;
+  for (auto _ : state) bytes = bench::read_floor({feed.c_str()});
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_read_floor_feed_2000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  return bench::run_with_ratios(argc, argv, {{"BM_drop_feed_2000", "BM_read_floor_feed_2000", "<= 10"}});
+}

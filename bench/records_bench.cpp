@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ratio.hpp"
 #include "records/records.hpp"
 
 namespace {
@@ -84,3 +85,8 @@ void BM_TwoRealsSnprintf(benchmark::State& state) {
 BENCHMARK(BM_TwoRealsSnprintf);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return bench::run_with_ratios(argc, argv, {{"BM_PlanRowLayout", "BM_PlanRowSnprintf", "<= 1.0"},
+                                             {"BM_TwoRealsFreeForm", "BM_TwoRealsSnprintf", "(no goal)"}});
+}

@@ -61,6 +61,10 @@ class Channel {
     if (i < record_.size()) return static_cast<unsigned char>(record_[i]);
     return record_has_lf_ ? kEndOfRecord : kEndOfData;
   }
+  // The current record's characters, and whether reading past them meets
+  // the end of the record (read as blanks) rather than the end of the data.
+  std::string_view record() const { return record_; }
+  bool record_has_line_feed() const { return record_has_lf_; }
   // Skips the rest of the current record; a last line without its
   // line-feed leaves the file at its end.
   void skip_record();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -13,6 +14,7 @@
 #include "channel.hpp"
 #include "failure.hpp"
 #include "layout_compiler.hpp"
+#include "simple_fields.hpp"
 #include "records/records.hpp"
 
 namespace rec::detail {
@@ -41,6 +43,13 @@ class FormattedStatement {
   int get(const Into& item);
   int finish();
   int status() const { return status_; }
+  // All items of a reading statement on a layout of simple fields, in one
+  // pass (simple_fields.cpp). False when the items do not fit the plan:
+  // nothing was done and the caller takes the general walk. Otherwise
+  // `result` is the statement's status, as finish() gives it.
+  bool get_planned(std::initializer_list<Into> items, int& result);
+  // The same for the items of a writing statement.
+  bool put_planned(std::initializer_list<Item> items, int& result);
 
  private:
   struct Frame {
@@ -58,6 +67,12 @@ class FormattedStatement {
   int skip_pending();
   int transfer_out(const Step& s, Kind kind, const void* p, std::size_t length);
   int transfer_in(const Step& s, Kind kind, void* p, std::size_t length);
+  int read_chars_planned(const Step& s, char* text, std::size_t length);
+  int apply_moves(const FieldPlan& plan, const FieldPlan::Field& field);
+  static constexpr std::size_t kMaxPlannedItems = 32;
+  bool items_fill_plan(const FieldPlan& plan, const Kind* kinds, const std::size_t* counts,
+                       std::size_t n_items) const;
+  void stand_after_plan(const FieldPlan& plan);
   static constexpr int kFieldEnd = -4;
   int field_char(int& left);
   int read_int(const Step& s, Kind kind, void* p);

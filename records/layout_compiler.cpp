@@ -1,11 +1,13 @@
 // The layout compiler: layout text to steps (the parser of
 // records/layout.hpp, the same one that checks layout literals while the
 // program is built), and the cache of compiled layouts.
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "layout_compiler.hpp"
+#include "simple_fields.hpp"
 #include "records/layout.hpp"
 
 namespace rec::detail {
@@ -81,15 +83,42 @@ struct LayoutCache {
 
 }  // namespace
 
+// The layouts of the program's own statements are literals: the same text
+// at the same address on every call. A small table indexed by that address
+// finds them without hashing the text; the text is still compared, as a
+// caller may build different layouts in one buffer.
+struct RecentLayouts {
+  struct Entry {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    const std::string* key = nullptr;  // the cache's own copy of the text
+    std::shared_ptr<const RecordLayout> layout;
+  };
+  static constexpr std::size_t kSlots = 64;
+  Entry slots[kSlots];
+  Entry& slot(std::string_view text) {
+    const auto address = reinterpret_cast<std::uintptr_t>(text.data());
+    return slots[((address >> 3) ^ (address >> 9) ^ text.size()) % kSlots];
+  }
+};
+
 std::shared_ptr<const RecordLayout> compile(std::string_view text) {
   static LayoutCache cache;
-  if (auto it = cache.map.find(text); it != cache.map.end()) return it->second;
+  static RecentLayouts recent;
+  RecentLayouts::Entry& slot = recent.slot(text);
+  if (slot.data == text.data() && slot.size == text.size() && std::string_view(*slot.key) == text)
+    return slot.layout;
+  if (auto it = cache.map.find(text); it != cache.map.end()) {
+    slot = {text.data(), text.size(), &it->first, it->second};
+    return it->second;
+  }
   auto built = std::make_shared<RecordLayout>();
   StepSink sink(*built);
   layout_syntax::Parser<StepSink> parser(text, sink);
   std::shared_ptr<const RecordLayout> layout;
   if (parser.run()) {
     built->text = std::string(parser.text());
+    built->fields = plan_fields(*built);
     layout = std::move(built);
   }
   if (layout && cache.map.size() < LayoutCache::kMaxEntries) cache.map.emplace(std::string(text), layout);

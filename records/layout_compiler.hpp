@@ -40,11 +40,14 @@ struct Step {
   std::string lit;         // quoted text
 };
 
+struct FieldPlan;
+
 struct RecordLayout {
   std::string text;        // the layout through its closing parenthesis
   std::vector<Step> steps; // steps[0] is the outer Begin, steps.back() its End
   int reversion = 0;       // index of the Begin where reversion resumes
   bool has_data = false;
+  std::shared_ptr<const FieldPlan> fields;  // simple fields only (simple_fields.hpp)
 };
 
 // Compiles a layout; nullptr when it does not parse. Cached by text.

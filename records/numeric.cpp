@@ -1,6 +1,9 @@
 // Number editing for the record layer. Digits always come from the exact
-// binary value through std::to_chars (correctly rounded, exact ties to even);
-// nothing here computes digits by scaling with powers of ten.
+// binary value, correctly rounded with exact ties to even: through
+// std::to_chars, or, for the usual fixed fields, through exact integer
+// arithmetic on the value's bits (fixed_digits); nothing here computes
+// digits by scaling in floating point.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -23,6 +26,69 @@ void asterisks(std::string& out, int w) {
 }
 
 }  // namespace
+
+// a = m * 2^e exactly; a * 10^d is then (m * 10^d) / 2^-e, computed in 128
+// bits and rounded to the nearest integer, ties to even: the same rounding
+// std::to_chars applies to the exact value.
+bool fixed_digits(double a, int d, char* buf, std::size_t& len) {
+  __extension__ typedef unsigned __int128 Wide;
+  static constexpr std::uint64_t kPow10[] = {1ULL,
+                                             10ULL,
+                                             100ULL,
+                                             1000ULL,
+                                             10000ULL,
+                                             100000ULL,
+                                             1000000ULL,
+                                             10000000ULL,
+                                             100000000ULL,
+                                             1000000000ULL,
+                                             10000000000ULL,
+                                             100000000000ULL,
+                                             1000000000000ULL,
+                                             10000000000000ULL,
+                                             100000000000000ULL,
+                                             1000000000000000ULL,
+                                             10000000000000000ULL,
+                                             100000000000000000ULL};
+  if (d < 0 || d > 17 || !(a >= 0.0) || !std::isfinite(a)) return false;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &a, sizeof bits);
+  const auto biased = static_cast<int>(bits >> 52);
+  const std::uint64_t fraction = bits & ((1ULL << 52) - 1);
+  const std::uint64_t m = biased == 0 ? fraction : fraction | (1ULL << 52);
+  const int e = biased == 0 ? -1074 : biased - 1075;
+  if (e > 0) return false;  // 2^53 and above: left to std::to_chars
+  const Wide product = static_cast<Wide>(m) * kPow10[d];  // below 2^110
+  const int shift = -e;
+  Wide q = 0;
+  if (shift == 0) {
+    q = product;
+  } else if (shift < 128) {
+    q = product >> shift;
+    const Wide rest = product - (q << shift);
+    const Wide half = static_cast<Wide>(1) << (shift - 1);
+    if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+  }
+  if ((q >> 64) != 0) return false;
+  char digits[24];
+  const auto n = static_cast<std::size_t>(
+      std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(q)).ptr - digits);
+  const auto ud = static_cast<std::size_t>(d);
+  // At least one digit before the point: zeros in front as needed.
+  const std::size_t total = std::max(n, ud + 1);
+  char all[24];
+  std::memset(all, '0', total - n);
+  std::memcpy(all + (total - n), digits, n);
+  const std::size_t whole = total - ud;
+  std::memcpy(buf, all, whole);
+  len = whole;
+  if (d > 0) {
+    buf[len++] = '.';
+    std::memcpy(buf + len, all + whole, ud);
+    len += ud;
+  }
+  return true;
+}
 
 void edit_int(std::string& out, std::int32_t v, int w, int m) {
   char digits[16];
@@ -52,12 +118,15 @@ void edit_fixed(std::string& out, double x, int w, int d) {
   }
   const double a = std::fabs(x);
   char buf[kBuf];
-  const auto r = std::to_chars(buf, buf + kBuf - 1, a, std::chars_format::fixed, d);
-  if (r.ec != std::errc()) {
-    asterisks(out, w);
-    return;
+  std::size_t len = 0;
+  if (!fixed_digits(a, d, buf, len)) {
+    const auto r = std::to_chars(buf, buf + kBuf - 1, a, std::chars_format::fixed, d);
+    if (r.ec != std::errc()) {
+      asterisks(out, w);
+      return;
+    }
+    len = static_cast<std::size_t>(r.ptr - buf);
   }
-  std::size_t len = static_cast<std::size_t>(r.ptr - buf);
   if (d == 0) buf[len++] = '.';  // the point is always written
   bool nonzero = false;
   for (std::size_t i = 0; i < len; ++i) nonzero |= (buf[i] >= '1' && buf[i] <= '9');
@@ -133,6 +202,35 @@ void edit_exp(std::string& out, double x, int w, int d) {
   out += expo;
 }
 
+void nine_digits(double a, std::string& digits, int& X) {
+  digits.clear();
+  // From 1 up to 10^9 the decimal exponent is found by exact comparisons
+  // with powers of ten, and the digits are the value fixed to 8 - X
+  // decimals; a rounding that carries into a new digit (9.999999999 to
+  // 10.00000000) moves the exponent up and leaves a tenth digit, a zero.
+  if (a >= 1.0 && a < 1e9) {
+    static constexpr double kPowers[] = {1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    int e = 0;
+    while (e < 8 && a >= kPowers[e]) ++e;
+    char buf[40];
+    std::size_t len = 0;
+    if (fixed_digits(a, 8 - e, buf, len)) {
+      const std::size_t whole = static_cast<std::size_t>(std::find(buf, buf + len, '.') - buf);
+      X = static_cast<int>(whole) - 1;
+      for (std::size_t i = 0; i < len && digits.size() < 9; ++i)
+        if (buf[i] != '.') digits.push_back(buf[i]);
+      return;
+    }
+  }
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 8);
+  const char* e = static_cast<const char*>(std::memchr(buf, 'e', static_cast<std::size_t>(r.ptr - buf)));
+  for (const char* p = buf; p < e; ++p) {
+    if (*p != '.') digits.push_back(*p);
+  }
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, X);
+}
+
 void list_real(std::string& out, double x) {
   out.push_back(' ');
   out.push_back(x < 0 ? '-' : ' ');
@@ -150,15 +248,9 @@ void list_real(std::string& out, double x) {
   }
   // Nine significant digits, rounded once; the form is chosen from the
   // decimal exponent of the rounded value.
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 8);
-  const char* e = static_cast<const char*>(std::memchr(buf, 'e', static_cast<std::size_t>(r.ptr - buf)));
   std::string digits;
-  for (const char* p = buf; p < e; ++p) {
-    if (*p != '.') digits.push_back(*p);
-  }
   int X = 0;
-  std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, X);
+  nine_digits(std::fabs(x), digits, X);
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   if (X < -4 || X >= 9) {
     out.push_back(digits[0]);

@@ -15,6 +15,13 @@ namespace rec::detail {
 void edit_int(std::string& out, std::int32_t v, int w, int m);  // m < 0: plain Iw
 void edit_fixed(std::string& out, double x, int w, int d);      // Fw.d
 void edit_exp(std::string& out, double x, int w, int d);        // Dw.d
+// The text std::to_chars gives for a >= 0 in fixed form with d decimals,
+// computed exactly from the bits, for a below 2^53 and d up to 17 (false
+// otherwise, and nothing written). buf needs d + 20 characters.
+bool fixed_digits(double a, int d, char* buf, std::size_t& len);
+// The nine significant digits of a > 0 rounded once (exact ties to even),
+// and the decimal exponent X of the rounded value: a = d.dddddddd x 10^X.
+void nine_digits(double a, std::string& digits, int& X);
 // Free-form text of a real: leading blank, sign or blank, the number.
 void list_real(std::string& out, double x);
 

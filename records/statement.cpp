@@ -1,5 +1,6 @@
 // The public statement calls: begin, one transfer per item, end.
 #include <new>
+#include <type_traits>
 #include <variant>
 
 #include "format_runner.hpp"
@@ -20,6 +21,9 @@ namespace {
 template <typename Machine>
 int run(Machine& m, std::initializer_list<Item> items) {
   if (m.status() != 0) return m.status();
+  if constexpr (std::is_same_v<Machine, FormattedStatement>) {
+    if (int st = 0; m.put_planned(items, st)) return st;
+  }
   for (const Item& it : items) {
     if (m.put(it) != 0) return m.status();
   }
@@ -29,6 +33,9 @@ int run(Machine& m, std::initializer_list<Item> items) {
 template <typename Machine>
 int run(Machine& m, std::initializer_list<Into> items) {
   if (m.status() != 0) return m.status();
+  if constexpr (std::is_same_v<Machine, FormattedStatement>) {
+    if (int st = 0; m.get_planned(items, st)) return st;
+  }
   for (const Into& it : items) {
     if (m.get(it) != 0) return m.status();
   }

@@ -47,11 +47,17 @@ void StationTable::build_index() {
 int StationTable::find(std::int32_t station) const {
   // Entries of one station are ordered by place: the last of them is the
   // latest row, which wins over earlier rows of the same station.
-  const auto end = index_.begin() + nindex_;
-  const auto it = std::upper_bound(index_.begin(), end, IndexEntry{station, kMaxStations}, index_less);
-  if (it == index_.begin()) return -1;
-  const auto& last = *(it - 1);
-  return last.station == station ? last.place : -1;
+  // A binary search whose steps are conditional moves rather than jumps:
+  // with the report in no particular order, every jump would be a guess.
+  // It ends on the last entry whose station is not above the one sought.
+  if (nindex_ == 0) return -1;
+  const IndexEntry* base = index_.data();
+  for (std::size_t n = static_cast<std::size_t>(nindex_); n > 1;) {
+    const std::size_t half = n / 2;
+    base = station < base[half].station ? base : base + half;
+    n -= half;
+  }
+  return base->station == station ? base->place : -1;
 }
 
 MarkCounts count_marks(std::span<const char, kMarks> marks) {

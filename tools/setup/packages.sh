@@ -8,8 +8,9 @@
 # Compiler and build system.
 PROJ_PACKAGES_BUILD=(g++ cmake make)
 # Unit tests, benchmarks, the installed-package test (pkg-config), and the
-# pixel checks of the drawn pictures (python3).
-PROJ_PACKAGES_TEST=(libgtest-dev libgmock-dev libbenchmark-dev pkg-config python3)
+# pixel checks of the drawn pictures (python3); reference LAPACK is the
+# anchor of the inversion benchmark only, never linked into a program.
+PROJ_PACKAGES_TEST=(libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev pkg-config python3)
 # Map drawing (tools/trackmap): GMT, its coastlines, and Ghostscript for PNG.
 PROJ_PACKAGES_MAPS=(gmt gmt-gshhg-low ghostscript)
 # Track export to KML, GPX and GeoJSON (tools/trackexport): GDAL/OGR, and its

@@ -1,0 +1,251 @@
+// Planning and running layouts of simple fields (simple_fields.hpp).
+#include "simple_fields.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "format_runner.hpp"
+#include "numeric.hpp"
+
+namespace rec::detail {
+
+namespace {
+
+bool g_planned_fields = true;
+
+}  // namespace
+
+bool planned_fields_enabled() { return g_planned_fields; }
+void enable_planned_fields(bool on) { g_planned_fields = on; }
+
+namespace {
+
+void finish_plan(const RecordLayout& layout, FieldPlan& plan) {
+  const auto step = [&](std::size_t k) -> const Step& {
+    return layout.steps[static_cast<std::size_t>(plan.fields[k].step)];
+  };
+  const std::size_t n = plan.fields.size();
+  plan.text_before.assign(1, 0);
+  for (std::size_t k = 0; k < n; ++k) plan.text_before.push_back(plan.text_before.back() + (step(k).op == Op::A ? 1 : 0));
+  plan.same_width_run.assign(n, 0);
+  for (std::size_t k = n; k-- > 0;) {
+    if (step(k).op != Op::A) continue;
+    plan.same_width_run[k] = 1;
+    if (k + 1 < n && step(k + 1).op == Op::A && step(k + 1).w == step(k).w && plan.fields[k + 1].move_count == 0)
+      plan.same_width_run[k] += plan.same_width_run[k + 1];
+  }
+}
+
+}  // namespace
+
+// Walks the layout as the runner does with an item always at hand, from
+// the first step to the final ")", noting moves and fields.
+std::shared_ptr<const FieldPlan> plan_fields(const RecordLayout& layout) {
+  if (!layout.has_data) return nullptr;
+  auto plan = std::make_shared<FieldPlan>();
+  std::vector<FieldPlan::Frame> stack{{0, 1}};
+  std::uint32_t moves_before = 0;
+  std::size_t pc = 1;
+  for (;;) {
+    const Step& s = layout.steps[pc];
+    switch (s.op) {
+      case Op::Begin:
+        stack.push_back({static_cast<int>(pc), s.repeat});
+        ++pc;
+        break;
+      case Op::End:
+        if (--stack.back().left > 0) {
+          pc = static_cast<std::size_t>(stack.back().begin) + 1;
+          break;
+        }
+        stack.pop_back();
+        if (stack.empty()) {
+          finish_plan(layout, *plan);
+          return plan;
+        }
+        ++pc;
+        break;
+      case Op::I:
+      case Op::F:
+      case Op::D:
+      case Op::A: {
+        if (plan->fields.size() == kMaxPlannedFields) return nullptr;
+        const auto moves = static_cast<std::uint32_t>(plan->moves.size());
+        plan->fields.push_back({static_cast<int>(pc), moves_before, moves - moves_before});
+        moves_before = moves;
+        plan->end_pc = static_cast<int>(pc) + 1;
+        plan->end_frames = stack;
+        ++pc;
+        break;
+      }
+      case Op::X:
+      case Op::T:
+        plan->moves.push_back({s.op, s.w});
+        ++pc;
+        break;
+      case Op::Lit:
+        plan->moves.push_back({s.op, static_cast<int>(pc)});
+        plan->has_literal = true;
+        ++pc;
+        break;
+      case Op::Slash:
+        return nullptr;
+    }
+  }
+}
+
+int FormattedStatement::apply_moves(const FieldPlan& plan, const FieldPlan::Field& field) {
+  for (std::uint32_t k = 0; k < field.move_count; ++k) {
+    const FieldPlan::Move& m = plan.moves[field.first_move + k];
+    if (m.op == Op::X) {
+      move_to((has_pending_ ? pending_ : col_) + static_cast<std::size_t>(m.w));
+    } else if (m.op == Op::T) {
+      move_to(static_cast<std::size_t>(m.w - 1));
+    } else if (put_chars(layout_->steps[static_cast<std::size_t>(m.w)].lit) != 0) {
+      return status_;
+    }
+  }
+  return 0;
+}
+
+// Every element must land on a field of its own kind, and every field
+// must take one.
+bool FormattedStatement::items_fill_plan(const FieldPlan& plan, const Kind* kinds, const std::size_t* counts,
+                                         std::size_t n_items) const {
+  std::size_t n = 0;
+  for (std::size_t k = 0; k < n_items; ++k) {
+    const std::size_t count = counts[k];
+    if (count > plan.fields.size() - n) return false;
+    const std::uint32_t text = plan.text_before[n + count] - plan.text_before[n];
+    if (kinds[k] == Kind::text ? text != count : text != 0) return false;
+    n += count;
+  }
+  return n == plan.fields.size();
+}
+
+void FormattedStatement::stand_after_plan(const FieldPlan& plan) {
+  pc_ = plan.end_pc;
+  depth_ = static_cast<int>(plan.end_frames.size());
+  for (int k = 0; k < depth_; ++k)
+    stack_[k] = Frame{plan.end_frames[static_cast<std::size_t>(k)].begin,
+                      plan.end_frames[static_cast<std::size_t>(k)].left};
+}
+
+bool FormattedStatement::put_planned(std::initializer_list<Item> items, int& result) {
+  if (reading_ || status_ != 0 || pc_ != 1 || depth_ != 1 || !planned_fields_enabled()) return false;
+  const FieldPlan* plan = layout_->fields.get();
+  if (plan == nullptr || items.size() > kMaxPlannedItems) return false;
+  Kind kinds[kMaxPlannedItems];
+  std::size_t counts[kMaxPlannedItems];
+  std::size_t k = 0;
+  for (const Item& item : items) {
+    kinds[k] = item.kind();
+    counts[k++] = item.count();
+  }
+  if (!items_fill_plan(*plan, kinds, counts, k)) return false;
+  try {
+    const FieldPlan::Field* field = plan->fields.data();
+    for (const Item& item : items) {
+      const std::size_t stride = item_stride(item.kind(), item.length());
+      const auto* p = static_cast<const char*>(item.data());
+      for (std::size_t i = 0; i < item.count(); ++i, ++field, p += stride) {
+        if (apply_moves(*plan, *field) != 0 ||
+            transfer_out(layout_->steps[static_cast<std::size_t>(field->step)], item.kind(), p, item.length()) != 0) {
+          result = status_;
+          return true;
+        }
+        consumed_since_reversion_ = true;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    if (channel_ != nullptr) channel_->discard_record();
+    failure_report(kOutOfFreeSpace, "malloc failure", info_);
+  }
+  stand_after_plan(*plan);
+  result = finish();
+  return true;
+}
+
+// An A field read in one copy. The characters of the record from the
+// current column are copied, and blanks stand for those past its end, as
+// transfer_in does one character at a time. When the field reaches past
+// the last record of a file that has no line-feed (the end of the data
+// inside the field), transfer_in itself reads it, to fail at the same
+// character.
+int FormattedStatement::read_chars_planned(const Step& s, char* text, std::size_t length) {
+  if (int st = skip_pending(); st != 0) return st;
+  const std::size_t w = s.w < 0 ? length : static_cast<std::size_t>(s.w);
+  const std::string_view record = internal_ ? text_in_ : channel_->record();
+  const bool data_ends = !internal_ && !channel_->record_has_line_feed();
+  if (data_ends && col_ + w > record.size()) return transfer_in(s, Kind::text, text, length);
+  const std::size_t skip = w > length ? w - length : 0;
+  const std::size_t take = w - skip;  // = min(w, length)
+  const std::size_t from = col_ + skip;
+  std::size_t copied = 0;
+  if (from < record.size()) {
+    copied = std::min(take, record.size() - from);
+    std::memcpy(text, record.data() + from, copied);
+  }
+  std::memset(text + copied, ' ', length - copied);
+  col_ += w;
+  return 0;
+}
+
+bool FormattedStatement::get_planned(std::initializer_list<Into> items, int& result) {
+  if (!reading_ || status_ != 0 || pc_ != 1 || depth_ != 1 || !planned_fields_enabled()) return false;
+  const FieldPlan* plan = layout_->fields.get();
+  if (plan == nullptr) return false;
+  if (plan->has_literal || items.size() > kMaxPlannedItems) return false;
+  Kind kinds[kMaxPlannedItems];
+  std::size_t counts[kMaxPlannedItems];
+  std::size_t k = 0;
+  for (const Into& item : items) {
+    kinds[k] = item.kind();
+    counts[k++] = item.count();
+  }
+  if (!items_fill_plan(*plan, kinds, counts, k)) return false;
+
+  try {
+    const FieldPlan::Field* field = plan->fields.data();
+    for (const Into& item : items) {
+      const std::size_t stride = item_stride(item.kind(), item.length());
+      auto* p = static_cast<char*>(item.data());
+      const std::size_t first = static_cast<std::size_t>(field - plan->fields.data());
+      if (item.kind() == Kind::text && item.count() > 1 && plan->same_width_run[first] >= item.count() &&
+          layout_->steps[static_cast<std::size_t>(field->step)].w == static_cast<int>(item.length())) {
+        // An array on a stretch of equal A fields: one field as wide as
+        // the stretch reads the same characters into the same places.
+        apply_moves(*plan, *field);  // X and T only: no quoted text when reading
+        Step stretch{Op::A};
+        stretch.w = static_cast<int>(item.length() * item.count());
+        if (const int st = read_chars_planned(stretch, p, item.length() * item.count()); st != 0) {
+          result = st;
+          return true;
+        }
+        field += item.count();
+        consumed_since_reversion_ = true;
+        continue;
+      }
+      for (std::size_t i = 0; i < item.count(); ++i, ++field, p += stride) {
+        apply_moves(*plan, *field);
+        const Step& step = layout_->steps[static_cast<std::size_t>(field->step)];
+        const int st = item.kind() == Kind::text ? read_chars_planned(step, p, item.length())
+                                                  : transfer_in(step, item.kind(), p, item.length());
+        if (st != 0) {
+          result = status_;
+          return true;
+        }
+        consumed_since_reversion_ = true;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    failure_report(kOutOfFreeSpace, "malloc failure", info_);
+  }
+  // Where the general walk would stand after the last field.
+  stand_after_plan(*plan);
+  result = finish();
+  return true;
+}
+
+}  // namespace rec::detail

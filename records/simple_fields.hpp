@@ -1,0 +1,64 @@
+// Layouts of simple fields read in one pass.
+//
+// Most layouts the programs use are a fixed row of fields: I, F, D and A
+// descriptors, X and T moves, quoted text, repeat groups, no "/". For
+// such a layout the runner's walk from one data descriptor to the next
+// (groups entered, repeats counted, moves noted) is the same on every
+// record, so it is done once, when the layout is compiled: the plan lists
+// the fields in the order items meet them, each with the moves before it.
+// A statement whose items fill exactly those fields then transfers them
+// one after the other, with the very same field readers, and leaves the
+// runner in the state its own walk would have reached; anything else (too
+// few or too many items, an item on a field of the other kind) takes the
+// general walk.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "layout_compiler.hpp"
+
+namespace rec::detail {
+
+struct FieldPlan {
+  struct Move {
+    Op op;  // X (distance in w), T (column in w) or Lit (its step's index in w)
+    int w;
+  };
+  struct Field {
+    int step;                // index of the data step in the layout
+    std::uint32_t first_move;  // its moves: moves[first_move, first_move + move_count)
+    std::uint32_t move_count;
+  };
+  struct Frame {
+    int begin;
+    int left;
+  };
+  std::vector<Field> fields;
+  std::vector<Move> moves;
+  bool has_literal = false;  // quoted text: such a layout only writes
+  // text_before[k]: how many of the first k fields are A fields.
+  std::vector<std::uint32_t> text_before;
+  // same_width_run[k]: how many fields from k on are A fields of field k's
+  // width with no move between them ("62A1"): an array item on them is
+  // one stretch of the record.
+  std::vector<std::uint32_t> same_width_run;
+  // The runner's position right after the last field: the step after it
+  // and the groups open around it (the outermost parentheses first).
+  int end_pc = 0;
+  std::vector<Frame> end_frames;
+};
+
+// The plan of a layout made only of simple fields; nullptr for any other
+// layout, and for one of more than kMaxPlannedFields fields.
+inline constexpr std::size_t kMaxPlannedFields = 4096;
+std::shared_ptr<const FieldPlan> plan_fields(const RecordLayout& layout);
+
+// The one-pass reading is on unless a test turns it off to compare the
+// two ways of reading.
+bool planned_fields_enabled();
+void enable_planned_fields(bool on);
+
+}  // namespace rec::detail
