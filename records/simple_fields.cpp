@@ -136,8 +136,8 @@ bool FormattedStatement::put_planned(std::initializer_list<Item> items, int& res
   if (reading_ || status_ != 0 || pc_ != 1 || depth_ != 1 || !planned_fields_enabled()) return false;
   const FieldPlan* plan = layout_->fields.get();
   if (plan == nullptr || items.size() > kMaxPlannedItems) return false;
-  Kind kinds[kMaxPlannedItems];
-  std::size_t counts[kMaxPlannedItems];
+  Kind kinds[kMaxPlannedItems]{};
+  std::size_t counts[kMaxPlannedItems]{};
   std::size_t k = 0;
   for (const Item& item : items) {
     kinds[k] = item.kind();
@@ -197,8 +197,8 @@ bool FormattedStatement::get_planned(std::initializer_list<Into> items, int& res
   const FieldPlan* plan = layout_->fields.get();
   if (plan == nullptr) return false;
   if (plan->has_literal || items.size() > kMaxPlannedItems) return false;
-  Kind kinds[kMaxPlannedItems];
-  std::size_t counts[kMaxPlannedItems];
+  Kind kinds[kMaxPlannedItems]{};
+  std::size_t counts[kMaxPlannedItems]{};
   std::size_t k = 0;
   for (const Into& item : items) {
     kinds[k] = item.kind();
