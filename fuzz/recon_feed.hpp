@@ -49,8 +49,9 @@ inline std::optional<ReconRun> parse_recon_run(std::string_view line) {
   return ReconRun{v[0], v[1], v[2], v[3]};
 }
 
-inline void run_recon_feed(recon::MessageKind kind, const std::uint8_t* data, std::size_t size) {
-  std::string_view text = as_text(data, size);
+// The run that the first line of `text` sets, that line then taken off
+// `text`; the default run, `text` untouched, when the line is not one.
+inline ReconRun take_recon_run(std::string_view& text) {
   ReconRun run;
   const std::size_t eol = text.find('\n');
   if (eol != std::string_view::npos) {
@@ -59,6 +60,12 @@ inline void run_recon_feed(recon::MessageKind kind, const std::uint8_t* data, st
       text.remove_prefix(eol + 1);
     }
   }
+  return run;
+}
+
+inline void run_recon_feed(recon::MessageKind kind, const std::uint8_t* data, std::size_t size) {
+  std::string_view text = as_text(data, size);
+  const ReconRun run = take_recon_run(text);
   // The level records go to a file, so the harness checks that its last
   // record is whole whatever way the run ends.
   constexpr std::int32_t kOutUnit = 20;

@@ -14,14 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text = fuzz::as_text(data, size);
-  fuzz::ReconRun run;
-  const std::size_t eol = text.find('\n');
-  if (eol != std::string_view::npos) {
-    if (const auto parsed = fuzz::parse_recon_run(text.substr(0, eol))) {
-      run = *parsed;
-      text.remove_prefix(eol + 1);
-    }
-  }
+  const fuzz::ReconRun run = fuzz::take_recon_run(text);
   recon::reset_dropdata();
   recon::reset_output();
   recon::FeedOptions options;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "numeric_base/calendar.hpp"
 #include "recon/recon.hpp"
 #include "text_fields.hpp"
 
@@ -167,14 +168,7 @@ class DropDecoder {
     if (quadrant == 5 || quadrant == 3) lat_ = -lat_;
     // A day before the reference day belongs to the following month.
     std::int32_t y = year_, m = month_;
-    if (day < reference_day_) {
-      m += 1;
-      if (m == 13) {
-        m = 1;
-        y += 1;
-        if (y == 100) y = 0;
-      }
-    }
+    if (day < reference_day_) numeric::next_month(y, m);
     date_ = static_cast<float>(std::int64_t{y} * 10000 + std::int64_t{m} * 100 + day);
     position_ = 31;
   }

@@ -1,6 +1,7 @@
 // Message group decoders and wind conversions shared by the three decoders.
 #include <array>
 
+#include "numeric_base/single_math.hpp"
 #include "recon/recon.hpp"
 #include "text_fields.hpp"
 
@@ -28,8 +29,8 @@ void tagtst(std::int32_t& position, Line& line) {
 
 void relhum(const float& pressure, const float& temperature, const float& dew_point,
             float& humidity) {
-  const float e = detail::pow_d(10.0f, 9.4051f - 2353.0f / (dew_point + 273.16f));
-  const float es = detail::pow_d(10.0f, 9.4051f - 2353.0f / (temperature + 273.16f));
+  const float e = numeric::pow_d(10.0f, 9.4051f - 2353.0f / (dew_point + 273.16f));
+  const float es = numeric::pow_d(10.0f, 9.4051f - 2353.0f / (temperature + 273.16f));
   float rh = (e / (pressure - e)) * 100.0f / (es / (pressure - es));
   if (rh > 100.0f) rh = 100.0f;
   humidity = rh;
@@ -130,8 +131,8 @@ void uvcomp2(const float& direction, const float& speed, float& u, float& v) {
   if (a < 0.0f) a += 360.0f;
   const float r = a * 0.017453292f;
   const float s = speed;  // both components from the input speed
-  const float uu = s * detail::cos_d(r);
-  const float vv = s * detail::sin_d(r);
+  const float uu = s * numeric::cos_d(r);
+  const float vv = s * numeric::sin_d(r);
   u = uu;
   v = vv;
 }

@@ -129,6 +129,8 @@ bool is_end_line(std::string_view t) { return t == "$$" || t == ";" || t == "NNN
 // A row of dots stands for lines left out of a printed sample.
 bool is_ellipsis(std::string_view t) { return !t.empty() && t.find_first_not_of('.') == std::string_view::npos; }
 
+// The mission date carries a four-digit year, so the step runs on into the
+// next year with no two-digit wrap (a year written 0099 goes to 0100).
 void next_day(int& year, int& month, int& day) {
   if (++day > days_in_month(year, month)) {
     day = 1;

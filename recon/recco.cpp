@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "numeric_base/single_math.hpp"
 #include "recon/recon.hpp"
 #include "products.hpp"
 #include "text_fields.hpp"
@@ -33,7 +34,7 @@ float signed_degrees(float code) { return code < 50.0f ? code : -(code - 50.0f);
 
 // Pressure (hPa) of the standard atmosphere at pressure altitude z (m).
 float standard_atmosphere(float z) {
-  return 1013.25f * detail::pow_d(1.0f - z / 44331.0f, 5.255882740020752f);
+  return 1013.25f * numeric::pow_d(1.0f - z / 44331.0f, 5.255882740020752f);
 }
 
 // Time, position and wind of an observation line.
@@ -184,7 +185,7 @@ struct Pending {
 // The date number of the day before `date` (yymmdd), across month and
 // year ends; years 00-99 are 2000-2099 for February.
 float day_before(float date) {
-  const auto n = static_cast<std::int32_t>(date);
+  const std::int32_t n = numeric::int_part(date);
   std::int32_t y = n / 10000, m = n / 100 % 100, d = n % 100;
   if (--d < 1) {
     if (--m < 1) {

@@ -23,9 +23,9 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/options.hpp"
 #include "records/records.hpp"
 #include "recon/feed.hpp"
-#include "tcrecon/version.hpp"
 
 namespace {
 
@@ -46,37 +46,41 @@ std::optional<recon::FeedKind> parse_kind(std::string_view s) {
   return std::nullopt;
 }
 
-constexpr std::string_view kClassicUsage =
-    "usage: recondecode drop|recco|vortex FILE YEAR(00-99) MONTH(1-12) REFDAY(1-31) [PLATFORM(0-99)]";
 constexpr std::string_view kFullUsage =
     "usage: recondecode drop|recco|vortex|hdob|vdm|feed FILE YEAR(00-99) MONTH(1-12) REFDAY(1-31) "
     "[PLATFORM(0-99)] [--csv] [--out DIR]\n"
     "       recondecode --help | --version";
 
+// What --help prints below the usage.
+constexpr std::string_view kHelp =
+    "\nDecodes aircraft reconnaissance messages (TEMP DROP, RECCO, supplementary vortex,\n"
+    "HDOB and Vortex Data Messages) from FILE.\n"
+    "  drop, recco, vortex  level records of every message of that kind on standard output\n"
+    "  hdob                 one level record per HDOB data line (--csv: a CSV table)\n"
+    "  vdm                  one fix line per Vortex Data Message (--csv: a CSV table)\n"
+    "  feed                 every product of a day's traffic into DIR (--out DIR):\n"
+    "                       levels.txt, hdob.csv, fixes.csv and skipped.txt\n"
+    "A message that cannot be decoded is skipped and the run goes on; exit status 0,\n"
+    "1 when a message was skipped, 2 for a usage error. The README has more.\n";
+
+// A bad command line gets the usage alone, without the --help hint.
+constexpr cli::CommandLine kCommandLine{
+    .name = "recondecode", .usage = kFullUsage, .help = kHelp, .hint = false};
+
 // The usage of the three original kinds keeps its one line; a call that
 // uses the newer kinds or options is shown the whole usage.
-int usage(bool full) {
-  rec::write(rec::kStderr, "(a)", {full ? kFullUsage : kClassicUsage});
+constexpr cli::CommandLine kClassicCommandLine{
+    .name = "recondecode",
+    .usage = "usage: recondecode drop|recco|vortex FILE YEAR(00-99) MONTH(1-12) REFDAY(1-31) [PLATFORM(0-99)]",
+    .help = kHelp,
+    .hint = false};
+
+int finish(int status) {
   rec::close_all();
-  return 2;
+  return status;
 }
 
-int help() {
-  std::string text(kFullUsage);
-  text +=
-      "\n\nDecodes aircraft reconnaissance messages (TEMP DROP, RECCO, supplementary vortex,\n"
-      "HDOB and Vortex Data Messages) from FILE.\n"
-      "  drop, recco, vortex  level records of every message of that kind on standard output\n"
-      "  hdob                 one level record per HDOB data line (--csv: a CSV table)\n"
-      "  vdm                  one fix line per Vortex Data Message (--csv: a CSV table)\n"
-      "  feed                 every product of a day's traffic into DIR (--out DIR):\n"
-      "                       levels.txt, hdob.csv, fixes.csv and skipped.txt\n"
-      "A message that cannot be decoded is skipped and the run goes on; exit status 0,\n"
-      "1 when a message was skipped, 2 for a usage error. The README has more.";
-  rec::write(rec::kStdout, "(a)", {text});
-  rec::close_all();
-  return 0;
-}
+int usage(bool full) { return finish(cli::bad_usage(full ? kCommandLine : kClassicCommandLine)); }
 
 void put(std::string_view text) {
   // Whole lines, each ended by a line-feed.
@@ -103,12 +107,7 @@ int main(int argc, char** argv) {
   bool bad = false, newer = false;
   for (int k = 1; k < argc; ++k) {
     const std::string_view a = argv[k];
-    if (a == "--help") return help();
-    if (a == "--version") {
-      rec::write(rec::kStdout, "(a,1x,a)", {"recondecode (tcrecon)", std::string_view(tcrecon::kVersion)});
-      rec::close_all();
-      return 0;
-    }
+    if (const auto status = cli::standard_option(kCommandLine, a)) return finish(*status);
     if (a == "--csv") {
       csv = true;
       newer = true;

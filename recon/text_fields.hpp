@@ -6,11 +6,11 @@
 // so every access is bounded whatever the position.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "numeric_base/calendar.hpp"
 #include "records/records.hpp"
 
 namespace recon::detail {
@@ -64,18 +64,6 @@ inline int read_real(std::string_view text, std::int64_t first, std::int64_t cou
   return rec::read_text(cols(text, first, count), layout, {value}, exits);
 }
 
-// Powers and trigonometry in double precision, rounded back to single, so the
-// digits do not depend on the platform's single-precision library.
-inline float pow_d(float base, float exponent) {
-  return static_cast<float>(std::pow(static_cast<double>(base), static_cast<double>(exponent)));
-}
-inline float cos_d(float a) { return static_cast<float>(std::cos(static_cast<double>(a))); }
-inline float sin_d(float a) { return static_cast<float>(std::sin(static_cast<double>(a))); }
-
-}  // namespace recon::detail
-
-namespace recon::detail {
-
 // Date number yymmdd of a RECCO or vortex bulletin from the day of month in
 // its heading (columns 13-14, or 14-15 when column 13 is blank; above 50 it
 // has 50 added). Bulletins of day 1 received late in the month (reference
@@ -85,14 +73,7 @@ inline float bulletin_date(std::string_view heading, std::int32_t year, std::int
   std::int32_t day = 0;
   read_int(heading, col(heading, 13) == ' ' ? 14 : 13, 2, "(i2)", day);
   if (day > 50) day -= 50;
-  if (reference_day > 27 && day == 1) {
-    month += 1;
-    if (month == 13) {
-      month = 1;
-      year += 1;
-      if (year == 100) year = 0;
-    }
-  }
+  if (reference_day > 27 && day == 1) numeric::next_month(year, month);
   return static_cast<float>(std::int64_t{year} * 10000 + std::int64_t{month} * 100 + day);
 }
 

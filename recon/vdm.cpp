@@ -321,6 +321,7 @@ VdmFix decode_vdm(const std::vector<std::string_view>& lines, int year, int mont
     // late in the month belongs to the next month (the bulletin date rule).
     fix.year = year;
     fix.month = month;
+    // The year is four-digit here: no two-digit wrap after 99.
     if (reference_day > 27 && fix.day == 1) {
       if (++fix.month > 12) {
         fix.month = 1;

@@ -3,25 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "recon/feed.hpp"
+#include "feed_samples.hpp"
 
 namespace recon {
 namespace {
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-std::string sample(const std::string& name) { return read_file(std::string(RECON_DATA_DIR) + "/" + name); }
+using testing::sample;
+
 std::string golden(const std::string& name) {
-  return read_file(std::string(RECON_GOLDEN_DIR) + "/" + name + "/input/messages.txt");
+  return testing::read_file(std::string(RECON_GOLDEN_DIR) + "/" + name + "/input/messages.txt");
 }
 
 FeedOptions options() {

@@ -1,22 +1,18 @@
 // HDOB messages: field decoding, the 550 hPa rule, dates, level records.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "recon/feed.hpp"
+#include "feed_samples.hpp"
 
 namespace recon {
 namespace {
 
-std::string sample(const std::string& name) {
-  std::ifstream in(std::string(RECON_DATA_DIR) + "/" + name);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::expect_value;
+using testing::Opt;
+using testing::sample;
 
 FeedResult hdob(const std::string& text) {
   FeedOptions o;
@@ -29,16 +25,6 @@ FeedResult hdob(const std::string& text) {
 // A message of one mission line and the given data lines.
 std::string message(const std::string& lines, const std::string& date = "20260928") {
   return "URNT15 KNHC 281857\nAF307 2909A IAN                HDOB 24 " + date + "\n" + lines + "$$\n;\n";
-}
-
-using Opt = std::optional<double>;
-
-void expect_value(const Opt& got, const Opt& want, const char* what) {
-  SCOPED_TRACE(what);
-  ASSERT_EQ(got.has_value(), want.has_value());
-  if (want) {
-    EXPECT_NEAR(*got, *want, 1e-4);
-  }
 }
 
 TEST(Hdob, VerbatimExamplesFieldByField) {

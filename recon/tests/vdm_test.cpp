@@ -2,22 +2,18 @@
 // line.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "recon/feed.hpp"
+#include "feed_samples.hpp"
 
 namespace recon {
 namespace {
 
-std::string sample(const std::string& name) {
-  std::ifstream in(std::string(RECON_DATA_DIR) + "/" + name);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::expect_value;
+using testing::Opt;
+using testing::sample;
 
 FeedResult vdm(const std::string& text, int reference_day = 20) {
   FeedOptions o;
@@ -25,16 +21,6 @@ FeedResult vdm(const std::string& text, int reference_day = 20) {
   o.month = 9;
   o.reference_day = reference_day;
   return decode_feed(text, FeedKind::vdm, o);
-}
-
-using Opt = std::optional<double>;
-
-void expect_value(const Opt& got, const Opt& want, const char* what) {
-  SCOPED_TRACE(what);
-  ASSERT_EQ(got.has_value(), want.has_value());
-  if (want) {
-    EXPECT_NEAR(*got, *want, 1e-4);
-  }
 }
 
 TEST(Vdm, VerbatimExamplesFieldByField) {
