@@ -36,3 +36,17 @@ echo "Station lists in $out/stations:"
 echo
 echo "== $out/mission/turns1.txt"
 cat "$out/mission/turns1.txt"
+
+# A day of reconnaissance traffic (TEMP DROP, RECCO, HDOB, vortex data and
+# supplementary vortex messages, one unknown and one garbled product) decoded
+# into level records, HDOB rows, storm-centre fixes and the skipped list.
+cmake --build "$build" -j"$(nproc)" --target recondecode >/dev/null
+rm -rf "$out/feed"
+"$build/recon/recondecode" feed "$top/examples/feed/day.txt" 26 8 29 --out "$out/feed" ||
+  echo "(products skipped, see $out/feed/skipped.txt)"
+"$build/recon/recondecode" vdm "$top/examples/feed/day.txt" 26 8 29 >"$out/feed/fixes.txt"
+echo
+echo "== $out/feed/fixes.txt"
+cat "$out/feed/fixes.txt"
+echo "== $out/feed/skipped.txt"
+cat "$out/feed/skipped.txt"

@@ -80,8 +80,16 @@ float fmxr(float t, float p) {
   return e * 621.98f / (p - e);
 }
 
+// How far above 100 % a relative humidity may stray by rounding and still
+// mean saturated air.
+constexpr float kSaturationSlack = 0.001f;
+
 float dewpt(float t, float rh) {
   if (!std::isfinite(t) || !std::isfinite(rh)) return kMissingMoist;
+  // Saturated air computed in single precision can come out a hair above
+  // 100 % (relhu(20, 20, 1000) gives 100.00001); that is still saturation,
+  // not an impossible humidity.
+  if (rh > 100.0f && rh < 100.0f + kSaturationSlack) rh = 100.0f;
   if (t < -998.0f || rh > 100.0f || rh <= 0.0f) return kMissingMoist;
 
   // es(t) = 10^(9.4051 - 2353/t); its derivative is es * 2353 ln(10) / t^2.

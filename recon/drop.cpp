@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "recon/recon.hpp"
-#include "recon/text_fields.hpp"
+#include "text_fields.hpp"
 
 namespace recon {
 

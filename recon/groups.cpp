@@ -2,7 +2,7 @@
 #include <array>
 
 #include "recon/recon.hpp"
-#include "recon/text_fields.hpp"
+#include "text_fields.hpp"
 
 namespace recon {
 

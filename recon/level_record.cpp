@@ -2,10 +2,14 @@
 // sounding (`dropout`).
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "recon/recon.hpp"
-#include "recon/text_fields.hpp"
+#include "message_input.hpp"
+#include "products.hpp"
+#include "text_fields.hpp"
 
 namespace recon {
 
@@ -76,6 +80,15 @@ float record_pressure(const rec::FixedText<80>& record) {
   return p;
 }
 
+// Writes a finished table record to `unit`, or hands it to the host's sink.
+void emit(std::int32_t unit, const rec::FixedText<80>& record) {
+  if (std::vector<std::string>* sink = detail::record_sink()) {
+    sink->emplace_back(record.view());
+    return;
+  }
+  rec::write(unit, "(a)", {record});
+}
+
 }  // namespace
 
 DropData& dropdata() {
@@ -100,6 +113,14 @@ void out(const std::int32_t& unit, const std::int32_t& platform, const float& da
   output().count += 1;
   const bool kept = tag_index <= 3 || tag_index == 6 || tag_index == 7 || tag_index == 8;
   if (!kept) {
+    if (std::vector<std::string>* sink = detail::record_sink()) {
+      rec::FixedText<78> record;
+      rec::write_text(record, kLevelLayout,
+                      {platform, date, time, latitude, longitude, pressure, temperature, humidity,
+                       height, u, v, tag});
+      sink->emplace_back(record.view());
+      return;
+    }
     rec::write(unit, kLevelLayout,
                {platform, date, time, latitude, longitude, pressure, temperature, humidity, height,
                 u, v, tag});
@@ -173,7 +194,7 @@ void dropout(const std::int32_t& unit, const std::int32_t& launch_time, const fl
         v850 = v;
       }
     }
-    rec::write(unit, "(a)", {r});
+    emit(unit, r);
   }
 
   if (u200 != kMissing && v200 != kMissing && u850 != kMissing && v850 != kMissing) {
@@ -184,18 +205,23 @@ void dropout(const std::int32_t& unit, const std::int32_t& launch_time, const fl
     const float dv = v200 - v850;
     rec::write_text(shear.field(61, 13), "(f6.1,1x,f6.1)", {du, dv});
     rec::assign_padded(shear.field(75, 4), "WSHR");
-    rec::write(unit, "(a)", {shear});
+    emit(unit, shear);
   }
 }
 
-int read_message_line(Line& line) {
-  // Read into a scratch buffer so that the caller's line is left as it was
-  // when the input has ended.
-  Line next;
-  const int st = rec::read(kMessageUnit, "(a)", {next}, rec::kEndExit);
-  if (st != 0) return st;
-  line = next;
-  return 0;
+}  // namespace recon
+
+namespace recon::detail {
+
+std::string level_text(std::int32_t platform, float date, std::int32_t time, float latitude,
+                       float longitude, float pressure, float temperature, float humidity,
+                       float height, float u, float v, std::string_view tag) {
+  const rec::FixedText<4> tag_text4(tag);
+  rec::FixedText<78> record;
+  rec::write_text(record, kLevelLayout,
+                  {platform, date, time, latitude, longitude, pressure, temperature, humidity,
+                   height, u, v, tag_text4});
+  return std::string(record.view());
 }
 
-}  // namespace recon
+}  // namespace recon::detail

@@ -8,10 +8,11 @@
 // ending in 5), 37-38 temperature, 39-40 dew point (50 added when negative,
 // or "//"), 44 indicator j of what HHH in 45-47 gives.
 #include <array>
+#include <vector>
 #include <string_view>
 
 #include "recon/recon.hpp"
-#include "recon/text_fields.hpp"
+#include "text_fields.hpp"
 
 namespace recon {
 
@@ -19,8 +20,7 @@ namespace {
 
 using detail::cols;
 
-// Platform code of a bulletin whose identification line names neither an Air
-// Force nor a NOAA aircraft: the origin is unknown and no RECCO code claims it.
+// Platform code of a bulletin whose aircraft is not named.
 constexpr std::int32_t kUnknownAircraft = 0;
 
 // Standard surfaces of the indicator j = 1..7 (hPa).
@@ -32,6 +32,29 @@ float signed_degrees(float code) { return code < 50.0f ? code : -(code - 50.0f);
 // Pressure (hPa) of the standard atmosphere at pressure altitude z (m).
 float standard_atmosphere(float z) {
   return 1013.25f * detail::pow_d(1.0f - z / 44331.0f, 5.255882740020752f);
+}
+
+// Time, position and wind of an observation line.
+void observation_head(std::string_view l, std::int32_t& time, float& lat, float& lon,
+                      float& direction, float& speed) {
+    std::int32_t hour = 0, minute = 0;
+    detail::read_int(l, 7, 2, "(i2)", hour);
+    detail::read_int(l, 9, 2, "(i2)", minute);
+    time = hour * 100 + minute;
+
+    detail::read_real(l, 15, 3, "(f3.1)", lat);
+    detail::read_real(l, 19, 3, "(f3.1)", lon);
+    // Octant 1 spans 90-180 W: the dropped hundreds digit is back unless the
+    // longitude is in the nineties.
+    if (l[13] == '1' && l[18] != '9') lon += 100.0f;
+
+    detail::read_real(l, 31, 2, "(f2.0)", direction);
+    detail::read_real(l, 33, 3, "(f3.0)", speed);
+    if (speed >= 500.0f) {
+      speed -= 500.0f;
+      direction += 0.5f;
+    }
+
 }
 
 }  // namespace
@@ -117,9 +140,7 @@ void recco(const std::int32_t& unit, const std::int32_t& year, const std::int32_
   do {
     if (read_message_line(line) != 0) return;
   } while (detail::blank30(line.view()));
-  std::int32_t platform = kUnknownAircraft;
-  if (detail::contains(line.view(), "AF")) platform = 6;
-  if (detail::contains(line.view(), "VELM")) platform = 3;
+  const std::int32_t platform = detail::platform_code(line.view());
 
   for (;;) {
     if (read_message_line(line) != 0) return;
@@ -128,25 +149,9 @@ void recco(const std::int32_t& unit, const std::int32_t& year, const std::int32_
     if (detail::blank30(l)) continue;
     if (!detail::starts_with(l, "97779") && !detail::starts_with(l, "95559")) return;
 
-    std::int32_t hour = 0, minute = 0;
-    detail::read_int(l, 7, 2, "(i2)", hour);
-    detail::read_int(l, 9, 2, "(i2)", minute);
-    const std::int32_t time = hour * 100 + minute;
-
-    float lat = 0.0f, lon = 0.0f;
-    detail::read_real(l, 15, 3, "(f3.1)", lat);
-    detail::read_real(l, 19, 3, "(f3.1)", lon);
-    // Octant 1 spans 90-180 W: the dropped hundreds digit is back unless the
-    // longitude is in the nineties.
-    if (l[13] == '1' && l[18] != '9') lon += 100.0f;
-
-    float direction = 0.0f, speed = 0.0f;
-    detail::read_real(l, 31, 2, "(f2.0)", direction);
-    detail::read_real(l, 33, 3, "(f3.0)", speed);
-    if (speed >= 500.0f) {
-      speed -= 500.0f;
-      direction += 0.5f;
-    }
+    std::int32_t time = 0;
+    float lat = 0.0f, lon = 0.0f, direction = 0.0f, speed = 0.0f;
+    observation_head(l, time, lat, lon, direction, speed);
 
     float temperature = kMissing, dew_point = kMissing;
     if (rtmdew(line, temperature, dew_point) == 1) return;
@@ -158,6 +163,83 @@ void recco(const std::int32_t& unit, const std::int32_t& year, const std::int32_
     out(unit, platform, date, time, lat, lon, pressure, temperature, humidity, height, direction,
         speed, kTagRECO);
   }
+}
+
+}  // namespace recon
+
+namespace recon {
+
+namespace {
+
+// One observation of a modern bulletin waiting for the remark line that
+// names its aircraft.
+struct Pending {
+  std::int32_t time = 0;
+  float lat = 0.0f, lon = 0.0f, pressure = kMissing, temperature = kMissing, dew_point = kMissing,
+        height = kMissing, u = 0.0f, v = 0.0f;
+};
+
+}  // namespace
+
+void mrecco(const std::int32_t& unit, const std::int32_t& year, const std::int32_t& month,
+            const std::int32_t& reference_day, Line& line) {
+  const float date = detail::bulletin_date(line.view(), year, month, reference_day);
+  std::vector<Pending> pending;
+  bool ended = false;  // an unusable observation ends the observations
+
+  // The aircraft comes after the observations, in "RMK <aircraft> <mission>
+  // <storm> OB nn"; the records wait for it.
+  auto flush = [&](std::int32_t platform) {
+    for (Pending& o : pending) {
+      float humidity = kMissing;
+      if (o.dew_point != kMissing) relhum(o.pressure, o.temperature, o.dew_point, humidity);
+      out(unit, platform, date, o.time, o.lat, o.lon, o.pressure, o.temperature, humidity, o.height,
+          o.u, o.v, kTagRECO);
+    }
+    pending.clear();
+  };
+
+  for (;;) {
+    if (read_message_line(line) != 0) break;
+    const std::string_view l = line.view();
+    if (detail::contains(l, "NNNN") || detail::is_heading(l)) break;
+    if (detail::blank30(l)) continue;
+    if (detail::starts_with(l, "RMK")) {
+      flush(detail::platform_code(l));
+      continue;
+    }
+    if (detail::starts_with(l, "DEW") && !pending.empty()) {
+      // The dew point of an observation coded "//", on a line of its own.
+      detail::read_real(l, 11, 5, "(f5.1)", pending.back().dew_point);
+      continue;
+    }
+    if (ended || (!detail::starts_with(l, "97779") && !detail::starts_with(l, "95559"))) continue;
+
+    Pending o;
+    float direction = 0.0f, speed = 0.0f;
+    observation_head(l, o.time, o.lat, o.lon, direction, speed);
+    float tt = 0.0f;
+    if (detail::read_real(l, 37, 2, "(f2.0)", tt, rec::kErrExit) != 0) {
+      ended = true;
+      continue;
+    }
+    o.temperature = signed_degrees(tt);
+    if (detail::cols(l, 39, 2) != "//") {
+      float dd = 0.0f;
+      if (detail::read_real(l, 39, 2, "(f2.0)", dd, rec::kErrExit) != 0) {
+        ended = true;
+        continue;
+      }
+      o.dew_point = signed_degrees(dd);
+    }
+    rpress(line, o.pressure, o.height);
+    rdstuv(direction, speed, o.lat, o.lon);
+    o.u = direction;
+    o.v = speed;
+    pending.push_back(o);
+  }
+  // Observations that no remark line followed: the aircraft is unknown.
+  flush(kUnknownAircraft);
 }
 
 }  // namespace recon

@@ -96,4 +96,36 @@ inline float bulletin_date(std::string_view heading, std::int32_t year, std::int
   return static_cast<float>(std::int64_t{year} * 10000 + std::int64_t{month} * 100 + day);
 }
 
+// Platform code of an aircraft identification (a RECCO identification or
+// remark line, an HDOB mission line): 6 when it names the Air Force ("AF"),
+// 3 for "VELM" (3 when it holds both), 0 when it names neither: the origin
+// is unknown and no code claims it.
+inline std::int32_t platform_code(std::string_view identification) {
+  std::int32_t platform = 0;
+  if (contains(identification, "AF")) platform = 6;
+  if (contains(identification, "VELM")) platform = 3;
+  return platform;
+}
+
+// A WMO abbreviated heading "TTAAii CCCC YYGGgg" in column 1; the date-time
+// group may follow the office after one blank or two.
+inline bool is_heading(std::string_view l) {
+  auto letter = [&](std::size_t k) { return k < l.size() && l[k] >= 'A' && l[k] <= 'Z'; };
+  auto digit = [&](std::size_t k) { return k < l.size() && l[k] >= '0' && l[k] <= '9'; };
+  auto blank = [&](std::size_t k) { return k >= l.size() || l[k] == ' '; };
+  for (std::size_t k = 0; k < 4; ++k) {
+    if (!letter(k)) return false;
+  }
+  if (!digit(4) || !digit(5) || !blank(6)) return false;
+  for (std::size_t k = 7; k < 11; ++k) {
+    if (!letter(k)) return false;
+  }
+  if (!blank(11)) return false;
+  const std::size_t first = blank(12) ? 13 : 12;
+  for (std::size_t k = first; k < first + 6; ++k) {
+    if (!digit(k)) return false;
+  }
+  return true;
+}
+
 }  // namespace recon::detail

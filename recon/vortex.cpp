@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "recon/recon.hpp"
-#include "recon/text_fields.hpp"
+#include "text_fields.hpp"
 
 namespace recon {
 
@@ -167,8 +167,11 @@ class VortexDecoder {
   // Level k of n gets t1 + (t2 - t1) * k / n: the last level the end time,
   // none the start time.
   void emit_group() {
-    // A profile that runs past midnight ends on the next day's clock.
-    const std::int32_t t2 = t2_ < t1_ ? t2_ + kMinutesPerDay : t2_;
+    // A profile that runs past midnight ends on the next day's clock. An end
+    // time a little before the start time is a profile reported in reverse
+    // order (or a slip of the clock), not a day-long profile: only a
+    // backward step of more than half a day crosses midnight.
+    const std::int32_t t2 = t1_ - t2_ > kMinutesPerDay / 2 ? t2_ + kMinutesPerDay : t2_;
     for (int k = 1; k <= n_; ++k) {
       const Level& level = levels_[static_cast<std::size_t>(k - 1)];
       std::int32_t t = t1_ + (t2 - t1_) * k / n_;

@@ -81,6 +81,20 @@ TEST(Dewpt, InvertsRelhu) {
   }
 }
 
+TEST(Dewpt, SaturatedAirRoundTrips) {
+  // relhu(T, T, p) may round to a hair above 100 %; dewpt must still give
+  // back the temperature, not the missing value. 100.001 and beyond stay
+  // rejected.
+  for (float t : {-40.0f, -20.0f, 0.0f, 10.0f, 20.0f, 25.0f, 30.0f, 35.0f}) {
+    for (float p : {300.0f, 500.0f, 700.0f, 850.0f, 925.0f, 1000.0f, 1013.0f, 1050.0f}) {
+      SCOPED_TRACE(testing::Message() << t << ' ' << p);
+      EXPECT_NEAR(dewpt(t, relhu(t, t, p)), t, 1e-3f);
+    }
+  }
+  EXPECT_NEAR(dewpt(20.0f, 100.0009f), 20.0f, 1e-3f);
+  EXPECT_EQ(dewpt(20.0f, 100.002f), kMissingMoist);
+}
+
 TEST(Relhu, Cases) {
   // 100 * f / f rounds to within one ulp of 100.
   EXPECT_NEAR(relhu(20, 20, 1000), 100.0f, 1e-5f);

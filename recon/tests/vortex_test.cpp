@@ -59,6 +59,14 @@ TEST_F(VortexTest, EndTimeOnTheNextLineAndAcrossMidnight) {
   EXPECT_EQ(times(), (std::vector<std::string>{"   0", "  10"}));
 }
 
+TEST_F(VortexTest, EndTimeSlightlyBeforeStartTimeIsNotADayLong) {
+  // Only a backward step of more than half a day crosses midnight; a few
+  // minutes back spreads the levels between the two times.
+  ASSERT_TRUE(run({data("0010"), data("1105"), "OB 11 AT 1210 AT 1200", data("0010"), data("1105"),
+                   "OB 12 AT 1210 AT 0002", "NNNN"}));
+  EXPECT_EQ(times(), (std::vector<std::string>{"1205", "1200", "1806", "   2"}));
+}
+
 TEST_F(VortexTest, HeightAndTemperatureCodes) {
   ASSERT_TRUE(run({data("0010", "5560"), data("4880"), data("2///", "////"), data("9480"),
                    "OB 10 AT 1800 AT 1840", "NNNN"}));

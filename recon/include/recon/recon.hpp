@@ -167,6 +167,17 @@ void recco(const std::int32_t& unit, const std::int32_t& year, const std::int32_
 // Returns 1 when the observation cannot be used, else 0.
 std::int32_t rtmdew(const Line& line, float& temperature, float& dew_point);
 
+// Decodes one RECCO bulletin of the modern layout: the observation lines
+// come first after the heading, and the aircraft is named afterwards in a
+// remark line "RMK <aircraft> <mission> <storm> OB nn", whose platform code
+// (by the identification rule of `recco`) every observation before it
+// gets. Other lines (extra code groups, "LAST REPORT", ";") are passed over;
+// a "DEW" line gives the dew point of an observation coded "//". Returns at
+// the end of the input, at "NNNN" or at the next heading (the line buffer
+// then holds it). Observations no remark line follows get platform code 0.
+void mrecco(const std::int32_t& unit, const std::int32_t& year, const std::int32_t& month,
+            const std::int32_t& reference_day, Line& line);
+
 // Pressure (hPa) and height (m) of a RECCO observation line.
 void rpress(const Line& line, float& pressure, float& height);
 
@@ -193,7 +204,9 @@ void decode_messages(MessageKind kind, std::int32_t unit, std::int32_t year, std
 // ---- Message input ------------------------------------------------------
 
 // Reads the next message line into `line` (cut at 70 characters, padded with
-// blanks). Returns 0, or -1 at the end of the input, leaving `line` as it was.
+// blanks) from channel 12, or from the lines a host installed in memory (see
+// recon/feed.hpp). Returns 0, or -1 at the end of the input, leaving `line`
+// as it was.
 int read_message_line(Line& line);
 
 }  // namespace recon
