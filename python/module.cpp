@@ -15,6 +15,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -29,6 +30,7 @@
 #include "metutil/series.hpp"
 #include "metutil/timeconv.hpp"
 #include "metutil/tropopause.hpp"
+#include "recon/feed.hpp"
 #include "recon/recon.hpp"
 #include "session.hpp"
 #include "spline/filter.hpp"
@@ -243,20 +245,172 @@ py::object level_array(const std::string& text) {
 
 // ---- decode ------------------------------------------------------------------
 
-constexpr int kOutUnit = 13;
+// Columns of a table, in the order of their first value: numbers as
+// float64 (NaN when absent), texts as numpy strings; as a dict that
+// pandas.DataFrame takes as it is.
+class Columns {
+ public:
+  void number(const char* name, const std::optional<double>& v) {
+    column(name, false).numbers.push_back(v ? *v : std::nan(""));
+  }
+  void number(const char* name, const std::optional<int>& v) {
+    number(name, v ? std::optional<double>(*v) : std::nullopt);
+  }
+  void text(const char* name, std::string v) { column(name, true).texts.push_back(std::move(v)); }
+
+  py::dict dict() const {
+    py::dict d;
+    const py::module_ np = py::module_::import("numpy");
+    for (const Column& c : columns_) {
+      if (c.is_text) {
+        d[c.name.c_str()] = np.attr("array")(py::cast(c.texts), "str");
+      } else {
+        d[c.name.c_str()] = py::array_t<double>(static_cast<py::ssize_t>(c.numbers.size()), c.numbers.data());
+      }
+    }
+    return d;
+  }
+
+ private:
+  struct Column {
+    std::string name;
+    bool is_text = false;
+    std::vector<double> numbers;
+    std::vector<std::string> texts;
+  };
+  Column& column(const char* name, bool is_text) {
+    for (Column& c : columns_) {
+      if (c.name == name) return c;
+    }
+    columns_.push_back({name, is_text, {}, {}});
+    return columns_.back();
+  }
+  std::vector<Column> columns_;
+};
+
+std::string date_text(int y, int m, int d) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+  return buf;
+}
+std::string time_text(int h, int m, int s) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", h, m, s);
+  return buf;
+}
+
+// The HDOB rows with the columns and names of `recondecode hdob --csv`.
+py::dict hdob_columns(const std::vector<recon::HdobRow>& rows) {
+  if (rows.empty()) return py::dict();
+  Columns c;
+  for (const recon::HdobRow& r : rows) {
+    c.text("date", date_text(r.year, r.month, r.day));
+    c.text("time", time_text(r.hour, r.minute, r.second));
+    c.number("lat", r.lat);
+    c.number("lon", r.lon);
+    c.number("pressure_hpa", r.pressure_hpa);
+    c.number("height_m", r.height_m);
+    c.number("extrap_slp_hpa", r.extrap_slp_hpa);
+    c.number("d_value_m", r.d_value_m);
+    c.number("temperature_c", r.temperature_c);
+    c.number("dewpoint_c", r.dewpoint_c);
+    c.number("wind_dir_deg", r.wind_dir_deg);
+    c.number("wind_speed_kt", r.wind_speed_kt);
+    c.number("peak_fl_wind_kt", r.peak_fl_wind_kt);
+    c.number("sfmr_wind_kt", r.sfmr_wind_kt);
+    c.number("rain_rate_mmh", r.rain_rate_mmh);
+    c.number("qc_position", r.qc_position);
+    c.number("qc_met", r.qc_met);
+    c.text("aircraft", r.aircraft);
+    c.text("mission", r.mission);
+    c.text("storm", r.storm);
+    c.number("hdob_number", std::optional<int>(r.hdob_number));
+    c.text("suspect", r.suspect);
+  }
+  return c.dict();
+}
+
+// The Vortex Data Messages with the columns and names of
+// `recondecode vdm --csv`.
+py::dict fix_columns(const std::vector<recon::VdmFix>& fixes) {
+  if (fixes.empty()) return py::dict();
+  Columns c;
+  for (const recon::VdmFix& f : fixes) {
+    std::string remarks;
+    for (const std::string& r : f.remarks) remarks += (remarks.empty() ? "" : " | ") + r;
+    c.text("date", date_text(f.year, f.month, f.day));
+    c.text("time", time_text(f.hour, f.minute, f.second));
+    c.number("lat", std::optional<double>(f.lat));
+    c.number("lon", std::optional<double>(f.lon));
+    c.number("min_slp_hpa", f.min_slp_hpa);
+    c.number("slp_extrapolated", std::optional<int>(f.slp_extrapolated ? 1 : 0));
+    c.number("std_level_hpa", f.std_level_hpa);
+    c.number("std_height_m", f.std_height_m);
+    c.number("max_fl_wind_kt", f.max_fl_wind_kt);
+    c.number("max_fl_wind_bearing_deg", f.max_fl_wind_at.bearing_deg);
+    c.number("max_fl_wind_range_nm", f.max_fl_wind_at.range_nm);
+    c.text("aircraft", f.aircraft);
+    c.text("mission", f.mission);
+    c.text("storm", f.storm);
+    c.number("ob", f.ob);
+    c.text("layout", f.layout);
+    c.text("storm_id", f.storm_id);
+    c.number("max_fl_wind_dir_deg", f.max_fl_wind_dir_deg);
+    c.text("max_fl_wind_time", f.max_fl_wind_at.time);
+    c.number("max_sfc_wind_kt", f.max_sfc_wind_kt);
+    c.number("max_sfc_wind_bearing_deg", f.max_sfc_wind_at.bearing_deg);
+    c.number("max_sfc_wind_range_nm", f.max_sfc_wind_at.range_nm);
+    c.text("max_sfc_wind_time", f.max_sfc_wind_at.time);
+    c.number("sfc_wind_center_dir_deg", f.sfc_wind_center_dir_deg);
+    c.number("sfc_wind_center_kt", f.sfc_wind_center_kt);
+    c.number("out_max_fl_wind_dir_deg", f.out_max_fl_wind_dir_deg);
+    c.number("out_max_fl_wind_kt", f.out_max_fl_wind_kt);
+    c.number("out_max_fl_wind_bearing_deg", f.out_max_fl_wind_at.bearing_deg);
+    c.number("out_max_fl_wind_range_nm", f.out_max_fl_wind_at.range_nm);
+    c.text("out_max_fl_wind_time", f.out_max_fl_wind_at.time);
+    c.number("out_max_sfc_wind_kt", f.out_max_sfc_wind_kt);
+    c.number("out_max_sfc_wind_bearing_deg", f.out_max_sfc_wind_at.bearing_deg);
+    c.number("out_max_sfc_wind_range_nm", f.out_max_sfc_wind_at.range_nm);
+    c.text("out_max_sfc_wind_time", f.out_max_sfc_wind_at.time);
+    c.number("temp_outside_c", f.temp_outside_c);
+    c.number("temp_outside_alt_m", f.temp_outside_alt_m);
+    c.number("temp_inside_c", f.temp_inside_c);
+    c.number("temp_inside_alt_m", f.temp_inside_alt_m);
+    c.number("dewpoint_inside_c", f.dewpoint_inside_c);
+    c.number("sst_c", f.sst_c);
+    c.text("eye_character", f.eye_character);
+    c.text("eye_keyword", f.eye_keyword);
+    c.text("eye_octant", f.eye_octant);
+    c.text("eye_shape", f.eye_shape);
+    c.number("eye_diameter_nm", f.eye_diameter_nm);
+    c.number("eye_outer_diameter_nm", f.eye_outer_diameter_nm);
+    c.number("eye_orientation_deg", f.eye_orientation_deg);
+    c.number("eye_major_axis_nm", f.eye_major_axis_nm);
+    c.number("eye_minor_axis_nm", f.eye_minor_axis_nm);
+    c.text("fix_methods", f.fix_methods);
+    c.text("fix_level", f.fix_level);
+    c.number("nav_accuracy_nm", f.nav_accuracy_nm);
+    c.number("met_accuracy_nm", f.met_accuracy_nm);
+    c.number("remark_max_fl_wind_kt", f.remark_max_fl_wind_kt);
+    c.number("remark_max_fl_wind_bearing_deg", f.remark_max_fl_wind_at.bearing_deg);
+    c.number("remark_max_fl_wind_range_nm", f.remark_max_fl_wind_at.range_nm);
+    c.text("remark_max_fl_wind_time", f.remark_max_fl_wind_at.time);
+    c.text("remark_max_fl_wind_quadrant", f.remark_max_fl_wind_quadrant);
+    c.text("remarks", remarks);
+  }
+  return c.dict();
+}
 
 py::object decode(const std::string& kind, const std::string& text, int year, int month, int refday,
-                  int platform) {
-  recon::MessageKind k{};
-  if (kind == "drop") {
-    k = recon::MessageKind::drop;
-  } else if (kind == "recco") {
-    k = recon::MessageKind::recco;
-  } else if (kind == "vortex") {
-    k = recon::MessageKind::vortex;
-  } else {
-    throw py::value_error("unknown kind \"" + kind + "\" (drop, recco, vortex)");
+                  int platform, bool strict) {
+  static const std::pair<const char*, recon::FeedKind> kKinds[] = {
+      {"drop", recon::FeedKind::drop}, {"recco", recon::FeedKind::recco}, {"vortex", recon::FeedKind::vortex},
+      {"hdob", recon::FeedKind::hdob}, {"vdm", recon::FeedKind::vdm},     {"feed", recon::FeedKind::feed}};
+  std::optional<recon::FeedKind> k;
+  for (const auto& [name, value] : kKinds) {
+    if (kind == name) k = value;
   }
+  if (!k) throw py::value_error("unknown kind \"" + kind + "\" (drop, recco, vortex, hdob, vdm, feed)");
   const auto check = [](int v, int lo, int hi, const char* name) {
     if (v < lo || v > hi) {
       throw py::value_error(std::string(name) + " must lie between " + std::to_string(lo) + " and " +
@@ -267,34 +421,42 @@ py::object decode(const std::string& kind, const std::string& text, int year, in
   check(month, 1, 12, "month");
   check(refday, 1, 31, "refday");
   check(platform, 0, 99, "platform");
+  recon::FeedOptions options;
+  options.year = year;
+  options.month = month;
+  options.reference_day = refday;
+  options.platform = platform;
 
-  std::string records;
+  // The feed decoder isolates every message: one that its decoder or the
+  // record layer cannot read is listed as skipped, with the report as the
+  // reason, and the others are kept.
+  recon::FeedResult result;
   Outcome o;
   {
     py::gil_scoped_release nogil;
-    o = guarded([&](Session& s) {
-      const std::string messages = s.path("messages");
-      const std::string out = s.path("levels");
-      if (!write_file(messages, text)) throw std::runtime_error("cannot write the message text to " + messages);
+    o = guarded([&](Session&) {
       recon::reset_dropdata();
       recon::reset_output();
-      rec::open(recon::kMessageUnit, messages, "OLD");
-      rec::open(kOutUnit, out, "UNKNOWN");
-      try {
-        recon::decode_messages(k, kOutUnit, year, month, refday, platform);
-      } catch (const Ended& e) {
-        // A vortex bulletin ends the program at the end of the input: for
-        // the decoder that is the normal end of a feed.
-        if (!(k == recon::MessageKind::vortex && e.how == rec::Ending::plain_stop)) throw;
-      }
-      rec::reset_channels();
-      records = read_file(out);
+      result = recon::decode_feed(text, *k, options);
     });
   }
   raise_if_ended(o, "the decoder");
   warn(o.text);
-  const py::object decoded = py::module_::import("tcrecon").attr("Decoded");
-  return decoded(level_array(records), py::list(), py::dict());
+
+  const py::module_ self = py::module_::import("tcrecon");
+  py::list skipped;
+  for (const recon::SkippedMessage& s : result.skipped) {
+    skipped.append(self.attr("Skipped")(s.heading, s.line, s.reason));
+  }
+  if (strict && !result.skipped.empty()) {
+    std::string message;
+    for (const recon::SkippedMessage& s : result.skipped) message += recon::skipped_line(s);
+    throw py::value_error(trimmed(message));
+  }
+  std::string levels;
+  for (const std::string& l : result.levels) levels += l + '\n';
+  return self.attr("Decoded")(level_array(levels), skipped, hdob_columns(result.hdob),
+                              fix_columns(result.fixes));
 }
 
 // ---- spline_filter -----------------------------------------------------------
@@ -543,11 +705,17 @@ single-instance) and release the Python lock while they run.
 )";
   mod.attr("__version__") = tcrecon::kVersion;
   const py::object namedtuple = py::module_::import("collections").attr("namedtuple");
-  mod.attr("Decoded") = namedtuple("Decoded", "levels skipped fields");
+  mod.attr("Decoded") = namedtuple("Decoded", "levels skipped hdob fixes");
   mod.attr("Decoded").attr("__doc__") =
-      "Result of decode: levels (numpy structured array of level records), skipped (list of "
-      "(heading, line, reason) for messages that could not be decoded), fields (dict of numpy "
-      "columns with every decoded field, for the kinds that have them; else empty).";
+      "Result of decode: levels (numpy structured array of level records), skipped (list of Skipped "
+      "for messages that could not be decoded), hdob and fixes (dicts of numpy columns with every "
+      "decoded field of the HDOB data lines and of the Vortex Data Messages, named as the CSV "
+      "tables of recondecode name them; empty for the other kinds).";
+  mod.attr("Skipped") = namedtuple("Skipped", "heading line reason");
+  mod.attr("Skipped").attr("__doc__") =
+      "A message decode could not decode: its heading (or start line), the line number of that "
+      "line in the text (from 1) and the reason (the record layer's report when it could not read "
+      "a field).";
   mod.attr("Filtered") = namedtuple("Filtered", "position value derivative grid");
   mod.attr("Filtered").attr("__doc__") =
       "Result of spline_filter: position, value and derivative (per position unit) arrays, and the "
@@ -555,27 +723,38 @@ single-instance) and release the Python lock while they run.
   mod.attr("LEVEL_DTYPE") = tcrecon_py::level_dtype();
 
   mod.def("decode", &tcrecon_py::decode, py::arg("kind"), py::arg("text"), py::arg("year"), py::arg("month"),
-          py::arg("refday"), py::arg("platform") = 0,
+          py::arg("refday"), py::arg("platform") = 0, py::arg("strict") = false,
           R"(Decodes every message of one kind in `text`, as received from the
-communications line (WMO headings, blank lines and other text between
-messages are passed over).
+communications line, as `recondecode KIND FILE YEAR MONTH REFDAY PLATFORM`
+does.
 
-kind: "drop" (TEMP DROP dropsonde messages, parts A and B), "recco" or
-"vortex" bulletins. year: two digits (0-99); month: 1-12; refday: 1-31, a
-message day below it falls in the month after `month`; platform: dropsonde
-platform code 0-99.
+kind: "drop" (TEMP DROP dropsonde messages, parts A and B), "recco",
+"vortex" (supplementary vortex messages), "hdob" (High Density
+Observations), "vdm" (Vortex Data Messages) or "feed" (every product of a
+day's traffic, chosen by its WMO heading). year: two digits (0-99); month:
+1-12; refday: 1-31, a message day below it falls in the month after
+`month`; platform: dropsonde platform code 0-99.
 
-Returns Decoded(levels, skipped, fields). levels is a numpy structured array
-with the fields platform, date (yymmdd), time (hhmm), lat (deg N), lon
-(deg W), pressure (hPa; 1070 marks the surface, 1099 the deep-layer-mean
-wind, 8520 the 850-200 hPa shear), temperature (C), rh (%), height (m),
-u, v (m/s) and tag (MANL, SIGL, ADDL, RECO, SUPV, MWND, TROP, DLMW), in
-the order recondecode writes them; the missing value -99 (and a missing
-position) is NaN. skipped lists (heading, line, reason) of messages that
-could not be decoded (none for these kinds). fields is empty for them.
+Returns Decoded(levels, skipped, hdob, fixes):
+  levels  numpy structured array of the level records, fields platform,
+          date (yymmdd), time (hhmm), lat (deg N), lon (deg W), pressure
+          (hPa; 1070 marks the surface, 1099 the deep-layer-mean wind, 8520
+          the 850-200 hPa shear), temperature (C), rh (%), height (m), u, v
+          (m/s) and tag (MANL, SIGL, ADDL, RECO, SUPV, MWND, TROP, DLMW,
+          HDOB), in recondecode's order; the missing value -99 (and a
+          missing position) is NaN.
+  skipped list of Skipped(heading, line, reason) for messages that could
+          not be decoded; nothing of such a message is in the results.
+          With strict=True they raise ValueError instead.
+  hdob    dict of numpy columns, one entry per HDOB data line, named as
+          `recondecode hdob --csv` names them (lat north, lon EAST
+          positive, NaN when absent); empty for other kinds.
+  fixes   dict of numpy columns, one entry per Vortex Data Message, named
+          as `recondecode vdm --csv` names them; empty for other kinds.
 
->>> levels, skipped, fields = tcrecon.decode("drop", open("drop.txt").read(), 26, 8, 25, 2)
->>> import pandas; pandas.DataFrame(levels).head()
+>>> levels, skipped, hdob, fixes = tcrecon.decode("drop", open("drop.txt").read(), 26, 8, 25, 2)
+>>> pandas.DataFrame(levels).head()
+>>> pandas.DataFrame(tcrecon.decode("hdob", open("day.txt").read(), 26, 8, 25).hdob)
 )");
 
   mod.def("spline_filter", &tcrecon_py::spline_filter, py::arg("x"), py::arg("values"), py::arg("cutoff"),

@@ -8,27 +8,41 @@ from pathlib import Path
 import pytest
 
 RECONDECODE = os.environ.get("TCRECON_RECONDECODE")
-GOLDEN = Path(os.environ.get("TCRECON_RECON_GOLDEN", Path(__file__).resolve().parents[2] / "recon/tests/golden"))
+RECON = Path(os.environ.get("TCRECON_RECON_DIR", Path(__file__).resolve().parents[2] / "recon"))
+GOLDEN = RECON / "tests" / "golden"
+DATA = RECON / "tests" / "data"
 
-# (case folder, kind, year, month, refday, platform) as the cases run recondecode.
+# (id, message file, kind, year, month, refday, platform): the sample feeds
+# of recondecode's whole-program cases and the real-feed fixtures.
 FEEDS = [
-    ("drop_three_messages", "drop", 26, 8, 25, 2),
-    ("recco_two_bulletins", "recco", 26, 8, 25, 0),
-    ("vortex_two_bulletins_to_end_of_input", "vortex", 26, 8, 25, 0),
+    ("drop", GOLDEN / "drop_three_messages/input/messages.txt", "drop", 26, 8, 25, 2),
+    ("recco", GOLDEN / "recco_two_bulletins/input/messages.txt", "recco", 26, 8, 25, 0),
+    ("vortex", GOLDEN / "vortex_two_bulletins_to_end_of_input/input/messages.txt", "vortex", 26, 8, 25, 0),
+    ("vortex-skip", GOLDEN / "vortex_skips_an_unreadable_bulletin/input/messages.txt", "vortex", 26, 8, 29, 1),
+    ("recco-modern", DATA / "r1.txt", "recco", 26, 8, 25, 0),
+    ("hdob-day", GOLDEN / "feed_day/input/day.txt", "hdob", 26, 8, 29, 2),
+    ("hdob-h1", DATA / "h1.txt", "hdob", 26, 9, 25, 0),
+    ("hdob-h2", DATA / "h2.txt", "hdob", 26, 9, 25, 0),
+    ("hdob-h4a", DATA / "h4a.txt", "hdob", 26, 3, 1, 0),
+    ("vdm-day", GOLDEN / "feed_day/input/day.txt", "vdm", 26, 8, 29, 2),
+    ("vdm-v1", DATA / "v1.txt", "vdm", 26, 8, 10, 0),
+    ("vdm-v4", DATA / "v4.txt", "vdm", 26, 8, 10, 0),
+    ("vdm-v5", DATA / "v5.txt", "vdm", 26, 8, 10, 0),
+    ("feed-day", GOLDEN / "feed_day/input/day.txt", "feed", 26, 8, 29, 2),
 ]
 
 
-def feed_text(case):
-    return (GOLDEN / case / "input" / "messages.txt").read_text()
+def feed_text(path):
+    return Path(path).read_text()
 
 
-def run_recondecode(kind, text, year, month, refday, platform, tmp_path):
+def run_recondecode(kind, text, year, month, refday, platform, tmp_path, *options):
     """recondecode on `text`: (stdout, stderr, exit status)."""
     if not RECONDECODE:
         pytest.skip("TCRECON_RECONDECODE names no recondecode program")
     path = tmp_path / "messages.txt"
     path.write_text(text)
-    r = subprocess.run([RECONDECODE, kind, str(path), str(year), str(month), str(refday), str(platform)],
+    r = subprocess.run([RECONDECODE, kind, str(path), str(year), str(month), str(refday), str(platform), *options],
                        capture_output=True, text=True, cwd=tmp_path)
     return r.stdout, r.stderr, r.returncode
 

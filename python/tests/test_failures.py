@@ -10,29 +10,37 @@ import tcrecon
 from conftest import FEEDS, feed_text, run_recondecode
 
 DROP = FEEDS[0]
-# A '/' in the day of the part-A identification cannot be read as a number:
-# recondecode ends there with the failure report and an abnormal end.
-ABORTING = feed_text(DROP[0]).replace("XXAA  51007", "XXAA  /1007", 1)
+DROP_TEXT = feed_text(DROP[1])
+# A '/' in the day of the first part-A identification cannot be read as a
+# number: the record layer's failure path, which once ended recondecode with
+# an abnormal end. The message is skipped with the report as its reason.
+ABORTING = DROP_TEXT.replace("XXAA  51007", "XXAA  /1007", 1)
 
 
 def good_drop():
-    return tcrecon.decode("drop", feed_text(DROP[0]), *DROP[2:])
+    return tcrecon.decode("drop", DROP_TEXT, *DROP[3:])
 
 
-def test_aborting_message_raises_runtime_error_with_the_report(tmp_path):
-    expected = good_drop().levels
-    _, stderr, status = run_recondecode("drop", ABORTING, *DROP[2:], tmp_path)
-    assert status < 0 or status == 134  # abort
-    with pytest.raises(RuntimeError) as err:
-        tcrecon.decode("drop", ABORTING, *DROP[2:])
-    assert str(err.value) == stderr.rstrip("\n")
-    assert "read unexpected character" in str(err.value)
-    assert good_drop().levels.tobytes() == expected.tobytes()
+def test_aborting_message_is_skipped_with_the_report_and_the_rest_kept(tmp_path):
+    whole = good_drop()
+    _, stderr, status = run_recondecode("drop", ABORTING, *DROP[3:], tmp_path)
+    got = tcrecon.decode("drop", ABORTING, *DROP[3:])
+    assert status == 1 and len(got.skipped) == 1
+    s = got.skipped[0]
+    assert stderr == f"recondecode: skipped line {s.line}: {s.heading}: {s.reason}\n"
+    assert "read unexpected character" in s.reason and s.heading.startswith("XXAA  /1007")
+    # The other two soundings come through whole.
+    assert 0 < len(got.levels) < len(whole.levels)
+    assert got.levels.tobytes() == whole.levels[-len(got.levels):].tobytes()
+    with pytest.raises(ValueError, match="read unexpected character"):
+        tcrecon.decode("drop", ABORTING, *DROP[3:], strict=True)
+    assert good_drop().levels.tobytes() == whole.levels.tobytes()
 
 
 def test_standard_error_is_given_back_after_a_failure(capfd):
-    with pytest.raises(RuntimeError):
-        tcrecon.decode("drop", ABORTING, *DROP[2:])
+    tcrecon.decode("drop", ABORTING, *DROP[3:])
+    with pytest.raises(ValueError):
+        tcrecon.spline_filter(np.arange(10.0), np.ones(10), 3.0, nodes=(20.0, 30.0, 6))
     os.write(2, b"still here\n")
     assert "still here" in capfd.readouterr().err
 

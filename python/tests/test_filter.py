@@ -1,7 +1,6 @@
 """spline_filter: the response the filter promises, shapes, grids and ends."""
 import os
 import subprocess
-from pathlib import Path
 
 import numpy as np
 import pytest
@@ -48,7 +47,9 @@ def test_grid_from_chooser_or_given():
     first, last, count = chosen.grid
     assert (first, last) == (0.0, 120.0) and len(chosen.position) == count
     np.testing.assert_allclose(np.diff(chosen.position), (last - first) / (count - 1), rtol=1e-5)
-    given = tcrecon.spline_filter(X, wave(60.0), cutoff=10.0, nodes=(10.0, 110.0, 26))
+    # Observations outside a given grid take no part; the analysis says so.
+    with pytest.warns(RuntimeWarning, match="REJECTED DATA POINT"):
+        given = tcrecon.spline_filter(X, wave(60.0), cutoff=10.0, nodes=(10.0, 110.0, 26))
     assert given.grid == (10.0, 110.0, 26) and given.position[0] == 10.0 and len(given.position) == 26
 
 
@@ -78,15 +79,10 @@ def test_weights_zero_leaves_a_row_out():
     np.testing.assert_allclose(a.value, b.value, rtol=0, atol=1e-4)
 
 
-def test_points_outside_a_given_grid_are_warned_about():
-    with pytest.warns(RuntimeWarning, match="REJECTED DATA POINT"):
-        tcrecon.spline_filter(X, wave(60.0), cutoff=10.0, nodes=(10.0, 110.0, 26))
-
-
 def test_same_numbers_as_splinefilter(tmp_path):
-    program = Path(os.environ.get("TCRECON_RECONDECODE", "")).parents[1] / "spline" / "splinefilter"
-    if not program.exists():
-        pytest.skip("no splinefilter program beside recondecode")
+    program = os.environ.get("TCRECON_SPLINEFILTER")
+    if not program:
+        pytest.skip("TCRECON_SPLINEFILTER names no splinefilter program")
     data = tmp_path / "leg.txt"
     data.write_text("".join(f"{x:g} {y:.5f}\n" for x, y in zip(X, wave(30.0))))
     out = subprocess.run([str(program), "--cutoff", "10", "--right", "decay:20", str(data)],
