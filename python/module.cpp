@@ -84,7 +84,8 @@ void raise_if_ended(const Outcome& o, std::string_view what) {
 
 void warn(const std::string& text) {
   const std::string t = trimmed(text);
-  if (!t.empty()) PyErr_WarnEx(PyExc_RuntimeWarning, t.c_str(), 2);
+  // Under "-W error" the warning is an exception.
+  if (!t.empty() && PyErr_WarnEx(PyExc_RuntimeWarning, t.c_str(), 2) != 0) throw py::error_already_set();
 }
 
 // ---- Elementwise application -----------------------------------------------
