@@ -68,7 +68,7 @@ Outcome guarded(Body body) {
   } catch (const Ended& e) {
     o.ended = e.how;
   }
-  o.text = session.finish();
+  o.text = session.finish(o.ended == rec::Ending::failure);
   return o;
 }
 

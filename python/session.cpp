@@ -80,7 +80,7 @@ Session::Session() : lock_(library_mutex()), dir_(make_scratch()) {
 Session::~Session() {
   if (!finished_) {
     try {
-      finish();
+      finish(false);
     } catch (...) {  // nothing can be reported from here
     }
   }
@@ -89,7 +89,7 @@ Session::~Session() {
 
 std::string Session::path(const std::string& name) const { return dir_ + "/" + name; }
 
-std::string Session::finish() {
+std::string Session::finish(bool failure) {
   finished_ = true;
   rec::reset_channels();
   rec::set_ending_handler(previous_);
@@ -98,7 +98,14 @@ std::string Session::finish() {
     ::close(saved_stderr_);
     saved_stderr_ = -1;
   }
-  return read_file(path("stdout")) + read_file(path("stderr")) + read_file(path("report"));
+  std::string text = read_file(path("stdout")) + read_file(path("stderr"));
+  const std::string report = read_file(path("report"));
+  if (failure) {
+    text += report;
+  } else if (!report.empty()) {
+    (void)!::write(2, report.data(), report.size());
+  }
+  return text;
 }
 
 }  // namespace tcrecon_py

@@ -39,8 +39,11 @@ class Session {
   std::string path(const std::string& name) const;
 
   // Ends the capture (closes every channel, gives standard error back) and
-  // returns what the libraries wrote, standard output first.
-  std::string finish();
+  // returns what the libraries wrote on channels 6 and 0, standard output
+  // first, and after a `failure` end the failure report. Without one, what
+  // reached the process's standard error meanwhile (another thread's output,
+  // say) is passed on to it.
+  std::string finish(bool failure);
 
  private:
   std::unique_lock<std::mutex> lock_;
