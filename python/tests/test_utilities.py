@@ -140,3 +140,11 @@ def test_nan_in_storm_relative_positions():
     lat, lon = tcrecon.stmrel(990825, [990825, np.nan], [1200, 1200], 25.0, 65.0, [990825] * 2,
                               [600, 1800], [20, 22], [60, 63], 990825, 1800)
     assert lat[0] == 26.0 and math.isnan(lat[1]) and math.isnan(lon[1])
+
+
+def test_every_function_documents_itself_with_an_example():
+    functions = [getattr(tcrecon, n) for n in dir(tcrecon)
+                 if not n.startswith("_") and callable(getattr(tcrecon, n)) and not isinstance(getattr(tcrecon, n), type)]
+    assert len(functions) > 20
+    for f in functions:
+        assert f.__doc__ and ">>>" in f.__doc__, f.__name__
