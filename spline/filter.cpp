@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <limits>
 
-#include "spline/areas.hpp"
-#include "spline/driver.hpp"
-#include "spline/evaluate.hpp"
+// Only the package's front door: the grid chooser, the analysis, the
+// evaluation, and the reset of its shared areas.
+#include "spline/spline.hpp"
 
 namespace spline {
 namespace {
