@@ -118,7 +118,9 @@ Mission mission_line(std::string_view line) {
   if (m.month < 1 || m.month > 12 || m.day < 1 || m.day > days_in_month(m.year, m.month)) {
     throw DecodeError{"bad date '" + std::string(date) + "' in the HDOB mission line"};
   }
-  m.platform = platform_code(line);
+  // The platform rule looks at the aircraft alone: a storm name may hold
+  // the letters AF too (RAFAEL).
+  m.platform = platform_code(t[0]);
   return m;
 }
 

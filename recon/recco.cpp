@@ -9,6 +9,7 @@
 // or "//"), 44 indicator j of what HHH in 45-47 gives.
 #include <array>
 #include <vector>
+#include <string>
 #include <string_view>
 
 #include "recon/recon.hpp"
@@ -205,7 +206,11 @@ void mrecco(const std::int32_t& unit, const std::int32_t& year, const std::int32
     if (detail::contains(l, "NNNN") || detail::is_heading(l)) break;
     if (detail::blank30(l)) continue;
     if (detail::starts_with(l, "RMK")) {
-      flush(detail::platform_code(l));
+      // The aircraft is the word after RMK; the rule looks at it alone, as
+      // the storm name may hold the letters AF too (RAFAEL).
+      const std::size_t from = l.find_first_not_of(' ', 3);
+      const std::string_view rest = from == std::string_view::npos ? std::string_view() : l.substr(from);
+      flush(detail::platform_code(rest.substr(0, rest.find(' '))));
       continue;
     }
     if (detail::starts_with(l, "DEW") && !pending.empty()) {

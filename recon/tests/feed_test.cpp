@@ -99,6 +99,14 @@ TEST(Feed, ModernReccoTakesTheAircraftFromTheRemark) {
       "LAST REPORT\n;\n",
       FeedKind::recco, options());
   ASSERT_EQ(af.levels.size(), 2u);
+  // Only the aircraft counts: a NOAA aircraft in storm RAFAEL is not the
+  // Air Force.
+  const FeedResult rafael = decode_feed(
+      "URNT10 KWBC 222308\n97779 23084 50274 84419 51900 18029 53557 /4588\n"
+      "RMK NOAA2 WX18A RAFAEL OB 23 KWBC\n",
+      FeedKind::recco, options());
+  ASSERT_EQ(rafael.levels.size(), 1u);
+  EXPECT_EQ(rafael.levels[0].substr(0, 2), " 0");
   EXPECT_EQ(af.levels[0].substr(0, 2), " 6");
   EXPECT_EQ(af.levels[1].substr(0, 2), " 6");
   EXPECT_EQ(af.levels[1].substr(46, 6), "  89.3");  // humidity from the DEW line's -4.5

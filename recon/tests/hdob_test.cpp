@@ -36,7 +36,9 @@ using Opt = std::optional<double>;
 void expect_value(const Opt& got, const Opt& want, const char* what) {
   SCOPED_TRACE(what);
   ASSERT_EQ(got.has_value(), want.has_value());
-  if (want) EXPECT_NEAR(*got, *want, 1e-4);
+  if (want) {
+    EXPECT_NEAR(*got, *want, 1e-4);
+  }
 }
 
 TEST(Hdob, VerbatimExamplesFieldByField) {
@@ -134,6 +136,14 @@ TEST(Hdob, LevelRecordsAndAllMissingLine) {
   EXPECT_EQ(r.levels[1], " 6 260928. 1421 -26.167 -87.900  705.8   13.4  -99.0  3040.0 -99.0  -99.0 HDOB");
   EXPECT_NEAR(*r.hdob[2].lat, -(26 + 10 / 60.0), 1e-9);
   EXPECT_NEAR(*r.hdob[2].lon, 87 + 54 / 60.0, 1e-9);
+}
+
+TEST(Hdob, PlatformFromTheAircraftOnly) {
+  const FeedResult r = hdob(
+      "URNT15 KNHC 281857\nNOAA3 0918A RAFAEL             HDOB 24 20240928\n"
+      "184800 2644N 08305W 6969 03036 //// +074 //// 008066 070 062 015 01\n");
+  ASSERT_EQ(r.levels.size(), 1u);
+  EXPECT_EQ(r.levels[0].substr(0, 2), " 0");
 }
 
 TEST(Hdob, DatesStepForwardAtMidnight) {

@@ -32,7 +32,9 @@ using Opt = std::optional<double>;
 void expect_value(const Opt& got, const Opt& want, const char* what) {
   SCOPED_TRACE(what);
   ASSERT_EQ(got.has_value(), want.has_value());
-  if (want) EXPECT_NEAR(*got, *want, 1e-4);
+  if (want) {
+    EXPECT_NEAR(*got, *want, 1e-4);
+  }
 }
 
 TEST(Vdm, VerbatimExamplesFieldByField) {

@@ -25,7 +25,11 @@
 // counter, the record layer's channels and its ending handler), so calls
 // must be serialised: one decode at a time in a process. While a call runs,
 // standard error (descriptor 2) is redirected to collect the record layer's
-// failure reports, unless the options say otherwise.
+// failure reports, unless the options say otherwise, and the record layer's
+// ending handler is replaced. A message that fails ends the way a program
+// end does in the record layer: every record channel is closed (and the
+// standard ones reconnected), so a caller must not keep record channels
+// open across a call; the results come back in memory.
 #pragma once
 
 #include <cstdint>

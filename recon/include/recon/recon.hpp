@@ -169,9 +169,10 @@ std::int32_t rtmdew(const Line& line, float& temperature, float& dew_point);
 
 // Decodes one RECCO bulletin of the modern layout: the observation lines
 // come first after the heading, and the aircraft is named afterwards in a
-// remark line "RMK <aircraft> <mission> <storm> OB nn", whose platform code
-// (by the identification rule of `recco`) every observation before it
-// gets. Other lines (extra code groups, "LAST REPORT", ";") are passed over;
+// remark line "RMK <aircraft> <mission> <storm> OB nn". Every observation
+// before it gets the platform code of that aircraft, by the identification
+// rule of `recco` applied to the aircraft word alone (a storm name may hold
+// the letters AF). Other lines (extra code groups, "LAST REPORT", ";") are passed over;
 // a "DEW" line gives the dew point of an observation coded "//". Returns at
 // the end of the input, at "NNNN" or at the next heading (the line buffer
 // then holds it). Observations no remark line follows get platform code 0.
@@ -197,7 +198,10 @@ enum class MessageKind { drop, recco, vortex };
 // each WMO heading line ("UZNT13 KNHC 200250") a RECCO or vortex bulletin;
 // other lines between messages are passed over. `platform` is the dropsonde
 // platform code. Returns at the end of the input (a vortex bulletin ends the
-// program there instead).
+// program there instead). The modern RECCO layout (`mrecco`) is chosen only
+// when the messages are held in memory, where the host can look at the line
+// after the heading (recon/feed.hpp); from channel 12 every RECCO bulletin
+// goes to `recco`.
 void decode_messages(MessageKind kind, std::int32_t unit, std::int32_t year, std::int32_t month,
                      std::int32_t reference_day, std::int32_t platform);
 
