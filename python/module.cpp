@@ -462,11 +462,11 @@ py::object decode(const std::string& kind, const std::string& text, int year, in
 
 // ---- spline_filter -----------------------------------------------------------
 
-spline::Boundary boundary(const py::object& spec, const char* end) {
+spline::Boundary boundary(const py::object& given, const char* end) {
   std::string name;
   float length = 0;
-  if (py::isinstance<py::str>(spec)) {
-    name = spec.cast<std::string>();
+  if (py::isinstance<py::str>(given)) {
+    name = given.cast<std::string>();
     if (const std::size_t colon = name.find(':'); colon != std::string::npos) {
       const std::string l = name.substr(colon + 1);
       name.resize(colon);
@@ -475,8 +475,8 @@ spline::Boundary boundary(const py::object& spec, const char* end) {
         throw py::value_error(std::string(end) + ": the length must be a positive number, not \"" + l + "\"");
       }
     }
-  } else if (py::isinstance<py::tuple>(spec) && py::len(spec) == 2) {
-    const py::tuple t = spec;
+  } else if (py::isinstance<py::tuple>(given) && py::len(given) == 2) {
+    const py::tuple t = given;
     name = t[0].cast<std::string>();
     length = t[1].cast<float>();
     if (!(length > 0)) throw py::value_error(std::string(end) + ": the length must be a positive number");
