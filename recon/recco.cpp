@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "recon/recon.hpp"
+#include "products.hpp"
 #include "text_fields.hpp"
 
 namespace recon {
@@ -180,11 +181,31 @@ struct Pending {
         height = kMissing, u = 0.0f, v = 0.0f;
 };
 
+// The date number of the day before `date` (yymmdd), across month and
+// year ends; years 00-99 are 2000-2099 for February.
+float day_before(float date) {
+  const auto n = static_cast<std::int32_t>(date);
+  std::int32_t y = n / 10000, m = n / 100 % 100, d = n % 100;
+  if (--d < 1) {
+    if (--m < 1) {
+      m = 12;
+      y = y == 0 ? 99 : y - 1;
+    }
+    d = detail::days_in_month(2000 + y, m);
+  }
+  return static_cast<float>(y * 10000 + m * 100 + d);
+}
+
 }  // namespace
 
 void mrecco(const std::int32_t& unit, const std::int32_t& year, const std::int32_t& month,
             const std::int32_t& reference_day, Line& line) {
   const float date = detail::bulletin_date(line.view(), year, month, reference_day);
+  // The heading's time of sending: an observation timed later than that
+  // was made on the day before the heading's day.
+  std::int32_t sent = 0;
+  const std::int64_t sent_at = detail::col(line.view(), 13) == ' ' ? 16 : 15;
+  if (detail::read_int(line.view(), sent_at, 4, "(i4)", sent, rec::kErrExit) != 0) sent = 2400;
   std::vector<Pending> pending;
   bool ended = false;  // an unusable observation ends the observations
 
@@ -194,7 +215,8 @@ void mrecco(const std::int32_t& unit, const std::int32_t& year, const std::int32
     for (Pending& o : pending) {
       float humidity = kMissing;
       if (o.dew_point != kMissing) relhum(o.pressure, o.temperature, o.dew_point, humidity);
-      out(unit, platform, date, o.time, o.lat, o.lon, o.pressure, o.temperature, humidity, o.height,
+      const float when = o.time > sent ? day_before(date) : date;
+      out(unit, platform, when, o.time, o.lat, o.lon, o.pressure, o.temperature, humidity, o.height,
           o.u, o.v, kTagRECO);
     }
     pending.clear();

@@ -112,6 +112,18 @@ TEST(Feed, ModernReccoTakesTheAircraftFromTheRemark) {
   EXPECT_EQ(af.levels[1].substr(46, 6), "  89.3");  // humidity from the DEW line's -4.5
 }
 
+TEST(Feed, ModernReccoObservedBeforeMidnightSentAfter) {
+  // Sent at 00:05 on the 1st (of September: the reference day 29 moves a
+  // day-1 bulletin into the next month); observed at 23:55 on 31 August.
+  const FeedResult r = decode_feed(
+      "URNT11 KNHC 010005\n97779 23554 10274 84419 51900 18029 53557 /4588\n"
+      "97779 00014 10274 84419 51900 18029 53557 /4588\nRMK AF305 0113A KAREN OB 05\n",
+      FeedKind::recco, options());
+  ASSERT_EQ(r.levels.size(), 2u);
+  EXPECT_EQ(r.levels[0].substr(0, 15), " 6 260831. 2355");
+  EXPECT_EQ(r.levels[1].substr(0, 15), " 6 260901.    1");
+}
+
 TEST(Feed, RetransmittedBulletinIsNotLost) {
   // The same bulletin twice with no NNNN between: the second start line has
   // the text of the first and must still start a message.

@@ -172,7 +172,9 @@ std::int32_t rtmdew(const Line& line, float& temperature, float& dew_point);
 // remark line "RMK <aircraft> <mission> <storm> OB nn". Every observation
 // before it gets the platform code of that aircraft, by the identification
 // rule of `recco` applied to the aircraft word alone (a storm name may hold
-// the letters AF). Other lines (extra code groups, "LAST REPORT", ";") are passed over;
+// the letters AF). The date is the bulletin date of `recco`, or the day
+// before it for an observation timed later than the heading's time of
+// sending (observed before midnight, sent after). Other lines (extra code groups, "LAST REPORT", ";") are passed over;
 // a "DEW" line gives the dew point of an observation coded "//". Returns at
 // the end of the input, at "NNNN" or at the next heading (the line buffer
 // then holds it). Observations no remark line follows get platform code 0.
