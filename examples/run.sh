@@ -12,7 +12,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 source tools/setup/packages.sh
 proj_require_packages "${PROJ_PACKAGES_BUILD[@]}" "${PROJ_PACKAGES_TEST[@]}" "${PROJ_PACKAGES_MAPS[@]}" \
-  "${PROJ_PACKAGES_EXPORT[@]}"
+  "${PROJ_PACKAGES_EXPORT[@]}" "${PROJ_PACKAGES_PYTHON[@]}"
 
 build="$top/build"
 out="$top/out"

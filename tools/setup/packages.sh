@@ -16,6 +16,9 @@ PROJ_PACKAGES_MAPS=(gmt gmt-gshhg-low ghostscript)
 # Track export to KML, GPX and GeoJSON (tools/trackexport): GDAL/OGR, and its
 # command-line tools for reading files back.
 PROJ_PACKAGES_EXPORT=(libgdal-dev gdal-bin)
+# The Python module (python/): Debian's interpreter with its headers, numpy
+# and pybind11; pytest and pandas for its tests.
+PROJ_PACKAGES_PYTHON=(python3-dev python3-pybind11 python3-numpy python3-pytest python3-pandas)
 # Fuzz targets: clang with the libFuzzer and sanitizer runtimes.
 PROJ_PACKAGES_FUZZ=(clang-14 libclang-rt-14-dev)
 
