@@ -27,9 +27,9 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/options.hpp"
 #include "records/records.hpp"
 #include "spline/filter.hpp"
-#include "tcrecon/version.hpp"
 
 namespace {
 
@@ -37,7 +37,8 @@ constexpr std::string_view kUsage =
     "usage: splinefilter --cutoff LENGTH [--components 1|2] [--left KIND[:LENGTH]] "
     "[--right KIND[:LENGTH]] [--grid FIRST,LAST,NODES | --ratio MIN] [--show-grid] [--at FILE] [FILE]";
 
-constexpr std::string_view kHelp = R"(Filters a series along one axis with the spline analysis: a cubic B-spline
+constexpr std::string_view kHelp = R"(
+Filters a series along one axis with the spline analysis: a cubic B-spline
 fit with a smoothness constraint that acts as a low-pass filter of the given
 cutoff wavelength. A wave of wavelength W comes back with about
 1/(1 + (LENGTH/W)^6) of its amplitude: half at the cutoff, nearly all of a
@@ -88,6 +89,8 @@ Exit status: 0 done; 1 the analysis refused the data or stopped (its message
 is on standard error); 2 bad arguments or input.
 The README has more, with an example.
 )";
+
+constexpr cli::CommandLine kCommandLine{"splinefilter", kUsage, kHelp, false};
 
 // ---- Messages ---------------------------------------------------------------
 
@@ -337,21 +340,7 @@ int main(int argc, char** argv) {
 
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
-    if (arg == "--help") {
-      rec::write(rec::kStdout, "(a)", {std::string(kUsage)});
-      rec::write(rec::kStdout, "(a)", {""});
-      std::string_view rest = kHelp;
-      while (!rest.empty()) {
-        const std::size_t nl = rest.find('\n');
-        rec::write(rec::kStdout, "(a)", {rest.substr(0, nl)});
-        rest.remove_prefix(nl == std::string_view::npos ? rest.size() : nl + 1);
-      }
-      finish(0);
-    }
-    if (arg == "--version") {
-      rec::write(rec::kStdout, "(a)", {std::string("splinefilter (tcrecon) ") + tcrecon::kVersion});
-      finish(0);
-    }
+    if (const auto status = cli::standard_option(kCommandLine, arg)) return *status;
     if (arg == "--show-grid") {
       settings.report_grid = true;
       continue;
