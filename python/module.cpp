@@ -289,24 +289,14 @@ class Columns {
   std::vector<Column> columns_;
 };
 
-std::string date_text(int y, int m, int d) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-  return buf;
-}
-std::string time_text(int h, int m, int s) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", h, m, s);
-  return buf;
-}
 
 // The HDOB rows with the columns and names of `recondecode hdob --csv`.
 py::dict hdob_columns(const std::vector<recon::HdobRow>& rows) {
   if (rows.empty()) return py::dict();
   Columns c;
   for (const recon::HdobRow& r : rows) {
-    c.text("date", date_text(r.year, r.month, r.day));
-    c.text("time", time_text(r.hour, r.minute, r.second));
+    c.text("date", recon::date_text(r.year, r.month, r.day));
+    c.text("time", recon::time_text(r.hour, r.minute, r.second));
     c.number("lat", r.lat);
     c.number("lon", r.lon);
     c.number("pressure_hpa", r.pressure_hpa);
@@ -339,8 +329,8 @@ py::dict fix_columns(const std::vector<recon::VdmFix>& fixes) {
   for (const recon::VdmFix& f : fixes) {
     std::string remarks;
     for (const std::string& r : f.remarks) remarks += (remarks.empty() ? "" : " | ") + r;
-    c.text("date", date_text(f.year, f.month, f.day));
-    c.text("time", time_text(f.hour, f.minute, f.second));
+    c.text("date", recon::date_text(f.year, f.month, f.day));
+    c.text("time", recon::time_text(f.hour, f.minute, f.second));
     c.number("lat", std::optional<double>(f.lat));
     c.number("lon", std::optional<double>(f.lon));
     c.number("min_slp_hpa", f.min_slp_hpa);

@@ -33,16 +33,6 @@ std::string text_cell(std::string_view s) {
   return q + '"';
 }
 
-std::string date_text(int y, int m, int d) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-  return buf;
-}
-std::string time_text(int h, int m, int s) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", h, m, s);
-  return buf;
-}
 
 void row(std::string& out, const std::vector<std::string>& cells) {
   for (std::size_t k = 0; k < cells.size(); ++k) {
@@ -74,6 +64,18 @@ std::string fixed_text(std::string_view s, std::size_t width) {
 }
 
 }  // namespace
+
+std::string date_text(int y, int m, int d) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+  return buf;
+}
+
+std::string time_text(int h, int m, int s) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", h, m, s);
+  return buf;
+}
 
 std::string hdob_csv(const std::vector<HdobRow>& rows) {
   std::string out =

@@ -149,5 +149,8 @@ std::string hdob_csv(const std::vector<HdobRow>& rows);  // header and one row e
 std::string fixes_csv(const std::vector<VdmFix>& fixes);  // header and one row each
 std::string fix_line(const VdmFix& fix);                  // the fixed-column line
 std::string skipped_line(const SkippedMessage& skipped);  // "line N: HEADING: reason"
+// The date and time cells of the CSV tables: "YYYY-MM-DD" and "HH:MM:SS".
+std::string date_text(int year, int month, int day);
+std::string time_text(int hour, int minute, int second);
 
 }  // namespace recon
