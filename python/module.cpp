@@ -475,12 +475,7 @@ spline::Boundary boundary(const py::object& given, const char* end) {
   }
   const auto kind = spline::boundary_kind(name);
   if (!kind) {
-    std::string names;
-    for (spline::BoundaryKind k : spline::boundary_kinds()) {
-      names += names.empty() ? "" : ", ";
-      names += spline::boundary_name(k);
-    }
-    throw py::value_error(std::string(end) + ": unknown boundary condition \"" + name + "\" (" + names + ")");
+    throw py::value_error(std::string(end) + ": unknown boundary condition \"" + name + "\" (" + spline::boundary_names() + ")");
   }
   return {*kind, length};
 }

@@ -48,6 +48,15 @@ std::string_view boundary_name(BoundaryKind kind) {
 
 std::span<const BoundaryKind> boundary_kinds() { return kKinds; }
 
+std::string boundary_names() {
+  std::string names;
+  for (const BoundaryKind k : kKinds) {
+    names += names.empty() ? "" : ", ";
+    names += boundary_name(k);
+  }
+  return names;
+}
+
 bool uses_length(BoundaryKind kind) {
   return kind == BoundaryKind::decay || kind == BoundaryKind::wave || kind == BoundaryKind::slope_decay;
 }

@@ -295,13 +295,8 @@ spline::Boundary parse_boundary(std::string_view option, std::string_view text) 
   const std::string_view name = text.substr(0, colon);
   const auto kind = spline::boundary_kind(name);
   if (!kind) {
-    std::string names;
-    for (spline::BoundaryKind k : spline::boundary_kinds()) {
-      names += names.empty() ? "" : ", ";
-      names += spline::boundary_name(k);
-    }
     usage_error(std::string(option) + ": unknown boundary condition \"" + std::string(name) + "\" (" +
-                names + ")");
+                spline::boundary_names() + ")");
   }
   b.kind = *kind;
   if (colon != std::string_view::npos) {

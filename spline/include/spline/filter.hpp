@@ -53,6 +53,8 @@ std::optional<BoundaryKind> boundary_kind(std::string_view name);
 std::string_view boundary_name(BoundaryKind kind);
 // Every kind, in code order.
 std::span<const BoundaryKind> boundary_kinds();
+// Their names in that order, comma-separated: for a message that lists them.
+std::string boundary_names();
 // Whether the kind uses a length scale (decay, wave, slope-decay).
 bool uses_length(BoundaryKind kind);
 
