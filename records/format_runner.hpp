@@ -69,9 +69,6 @@ class FormattedStatement {
   int transfer_in(const Step& s, Kind kind, void* p, std::size_t length);
   int read_chars_planned(const Step& s, char* text, std::size_t length);
   int apply_moves(const FieldPlan& plan, const FieldPlan::Field& field);
-  static constexpr std::size_t kMaxPlannedItems = 32;
-  bool items_fill_plan(const FieldPlan& plan, const Kind* kinds, const std::size_t* counts,
-                       std::size_t n_items) const;
   void stand_after_plan(const FieldPlan& plan);
   static constexpr int kFieldEnd = -4;
   int field_char(int& left);

@@ -37,6 +37,21 @@ void finish_plan(const RecordLayout& layout, FieldPlan& plan) {
   }
 }
 
+// Every element of the items (Item or Into) must land on a field of its own
+// kind, and every field must take one.
+template <typename Items>
+bool items_fill_plan(const FieldPlan& plan, const Items& items) {
+  std::size_t n = 0;
+  for (const auto& item : items) {
+    const std::size_t count = item.count();
+    if (count > plan.fields.size() - n) return false;
+    const std::uint32_t text = plan.text_before[n + count] - plan.text_before[n];
+    if (item.kind() == Kind::text ? text != count : text != 0) return false;
+    n += count;
+  }
+  return n == plan.fields.size();
+}
+
 }  // namespace
 
 // Walks the layout as the runner does with an item always at hand, from
@@ -109,21 +124,6 @@ int FormattedStatement::apply_moves(const FieldPlan& plan, const FieldPlan::Fiel
   return 0;
 }
 
-// Every element must land on a field of its own kind, and every field
-// must take one.
-bool FormattedStatement::items_fill_plan(const FieldPlan& plan, const Kind* kinds, const std::size_t* counts,
-                                         std::size_t n_items) const {
-  std::size_t n = 0;
-  for (std::size_t k = 0; k < n_items; ++k) {
-    const std::size_t count = counts[k];
-    if (count > plan.fields.size() - n) return false;
-    const std::uint32_t text = plan.text_before[n + count] - plan.text_before[n];
-    if (kinds[k] == Kind::text ? text != count : text != 0) return false;
-    n += count;
-  }
-  return n == plan.fields.size();
-}
-
 void FormattedStatement::stand_after_plan(const FieldPlan& plan) {
   pc_ = plan.end_pc;
   depth_ = static_cast<int>(plan.end_frames.size());
@@ -135,15 +135,8 @@ void FormattedStatement::stand_after_plan(const FieldPlan& plan) {
 bool FormattedStatement::put_planned(std::initializer_list<Item> items, int& result) {
   if (reading_ || status_ != 0 || pc_ != 1 || depth_ != 1 || !planned_fields_enabled()) return false;
   const FieldPlan* plan = layout_->fields.get();
-  if (plan == nullptr || items.size() > kMaxPlannedItems) return false;
-  Kind kinds[kMaxPlannedItems]{};
-  std::size_t counts[kMaxPlannedItems]{};
-  std::size_t k = 0;
-  for (const Item& item : items) {
-    kinds[k] = item.kind();
-    counts[k++] = item.count();
-  }
-  if (!items_fill_plan(*plan, kinds, counts, k)) return false;
+  if (plan == nullptr) return false;
+  if (!items_fill_plan(*plan, items)) return false;
   try {
     const FieldPlan::Field* field = plan->fields.data();
     for (const Item& item : items) {
@@ -196,15 +189,8 @@ bool FormattedStatement::get_planned(std::initializer_list<Into> items, int& res
   if (!reading_ || status_ != 0 || pc_ != 1 || depth_ != 1 || !planned_fields_enabled()) return false;
   const FieldPlan* plan = layout_->fields.get();
   if (plan == nullptr) return false;
-  if (plan->has_literal || items.size() > kMaxPlannedItems) return false;
-  Kind kinds[kMaxPlannedItems]{};
-  std::size_t counts[kMaxPlannedItems]{};
-  std::size_t k = 0;
-  for (const Into& item : items) {
-    kinds[k] = item.kind();
-    counts[k++] = item.count();
-  }
-  if (!items_fill_plan(*plan, kinds, counts, k)) return false;
+  if (plan->has_literal) return false;
+  if (!items_fill_plan(*plan, items)) return false;
 
   try {
     const FieldPlan::Field* field = plan->fields.data();
