@@ -15,11 +15,8 @@ using rec::testing::ScratchDir;
 using rec::testing::slurp;
 using rec::testing::spit;
 
-struct Ended {
-  rec::Ending how;
-};
-
-void throw_ending(rec::Ending how) { throw Ended{how}; }
+using rec::testing::Ended;
+using rec::testing::throw_ending;
 
 class EndingHandler : public ::testing::Test {
  protected:

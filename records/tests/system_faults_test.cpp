@@ -21,10 +21,8 @@ using rec::testing::ScratchDir;
 using rec::testing::slurp;
 using rec::testing::spit;
 
-struct Ended {
-  rec::Ending how;
-};
-void throw_ending(rec::Ending how) { throw Ended{how}; }
+using rec::testing::Ended;
+using rec::testing::throw_ending;
 
 // One planned fault: the first write (or read, or buffer growth) after
 // arming fails as `mode` says.

@@ -13,6 +13,13 @@
 
 namespace rec::testing {
 
+// How a program end shows in a test: the ending handler throws this instead
+// of ending the process.
+struct Ended {
+  rec::Ending how;
+};
+inline void throw_ending(rec::Ending how) { throw Ended{how}; }
+
 // Runs each test in a fresh temporary directory with the channel table as
 // at program start.
 class ScratchDir {
