@@ -21,6 +21,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -185,7 +186,8 @@ void identification(std::string_view text, VdmFix& fix) {
     fix.storm += std::string(t[k]);
   }
   if (k + 1 < t.size()) {
-    if (const auto v = num(t[k + 1])) fix.ob = static_cast<int>(*v);
+    // An observation number is small; anything beyond an int is garbage.
+    if (const auto v = num(t[k + 1]); v && std::fabs(*v) < 1e9) fix.ob = static_cast<int>(*v);
   }
 }
 
@@ -301,7 +303,9 @@ VdmFix decode_vdm(const std::vector<std::string_view>& lines, int year, int mont
     std::string hms(trim(std::string_view(a).substr(slash + 1)));
     hms.erase(std::remove(hms.begin(), hms.end(), ':'), hms.end());
     const auto t = num(hms);
-    if (!d || !t || (hms.size() != 4 && hms.size() != 6) || hms.find_first_not_of("0123456789") != std::string::npos) {
+    // The day is checked before it becomes an int: a garbled one may be any size.
+    if (!d || !(*d >= 1 && *d <= 31) || !t || (hms.size() != 4 && hms.size() != 6) ||
+        hms.find_first_not_of("0123456789") != std::string::npos) {
       throw DecodeError{"garbled VDM item A '" + std::string(item('A')) + "'"};
     }
     fix.day = static_cast<int>(*d);

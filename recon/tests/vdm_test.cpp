@@ -171,6 +171,8 @@ TEST(Vdm, UnknownLayoutAndGarbledItemsAreSkipped) {
   const std::string cases[] = {
       "URNT12 KNHC 231314\nVORTEX DATA MESSAGE   AL022026\nC. 850 mb 1466 m\n",  // no A or B
       std::string(v4).replace(v4.find("A. 23/11:36:40Z"), 15, "A. 23/11:3X:40Z"),
+      // A day far beyond any int (found by fuzzing).
+      std::string(v4).replace(v4.find("A. 23/11:36:40Z"), 15, "A. 5555555555555555555555555555555555555555/11:36:40Z"),
       std::string(v4).replace(v4.find("29.63 deg N"), 11, "29.63 deg Q"),
       // Degrees and minutes on one line with a "U." item: neither layout.
       std::string(v4).replace(v4.find("29.63 deg N 092.45 deg W"), 24, "29 DEG 38 MIN N 092 DEG 27 MIN W"),
