@@ -88,6 +88,9 @@ class Channel {
   int unit_ = -1;
   int fd_ = -1;
   bool is_std_ = false;
+  // A standard stream on a terminal: each record is shown as it is made.
+  // Asked once when the stream is connected, not once per record.
+  bool interactive_ = false;
   bool regular_ = false;
   std::string name_;
   bool written_ = false;

@@ -133,7 +133,7 @@ void Channel::end_record() {
   wbuf_.push_back('\n');
   written_ = true;
   record_start_ = wbuf_.size();
-  if (wbuf_.size() >= kFlushAt || fd_ == 2 || (is_std_ && ::isatty(fd_))) {
+  if (wbuf_.size() >= kFlushAt || fd_ == 2 || interactive_) {
     if (const int err = flush(); err != 0) write_failed(err);
   }
 }
@@ -253,6 +253,7 @@ void ChannelTable::connect_standard() {
     ch.unit_ = units[i];
     ch.fd_ = fds[i];
     ch.is_std_ = true;
+    ch.interactive_ = ::isatty(fds[i]) != 0;
     // A standard stream sent to a file is cut back like any file when a
     // write fails.
     struct stat st {};
