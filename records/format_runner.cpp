@@ -152,10 +152,8 @@ int FormattedStatement::put_chars(std::string_view chars) {
       col_ = pending_;
       has_pending_ = false;
     }
-    for (char c : chars) {
-      if (col_ < L) text_out_[col_] = c;
-      ++col_;
-    }
+    if (col_ < L) std::memcpy(text_out_.data() + col_, chars.data(), std::min(chars.size(), L - col_));
+    col_ += chars.size();
     hw_ = std::max(hw_, std::min(col_, L));
     return 0;
   }
@@ -212,7 +210,8 @@ int FormattedStatement::transfer_out(const Step& s, Kind kind, const void* p, st
       return put_chars(std::string_view(text, length));
     }
     const auto w = static_cast<std::size_t>(s.w);
-    if (w > length) scratch_.append(w - length, ' ');
+    if (w <= length) return put_chars(std::string_view(text, w));  // its first w characters
+    scratch_.append(w - length, ' ');
     scratch_.append(text, std::min(w, length));
     return put_chars(scratch_);
   }
@@ -288,7 +287,44 @@ int FormattedStatement::field_char(int& left) {
   return kFieldEnd;
 }
 
+namespace {
+
+// A field wholly inside the record, of blanks, one leading sign and digits
+// only: read straight from the record's characters. Anything else (a comma,
+// the record ending inside the field, a stray character) is left to the
+// character-by-character reading below, which reports it.
+bool plain_int_field(std::string_view field, std::uint32_t& mag, bool& negative) {
+  bool signed_ = false, digit = false;
+  for (const char c : field) {
+    if (c == ' ') continue;
+    if (c >= '0' && c <= '9') {
+      digit = true;
+      mag = mag * 10u + static_cast<std::uint32_t>(c - '0');
+    } else if ((c == '+' || c == '-') && !signed_ && !digit) {
+      signed_ = true;
+      negative = c == '-';
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 int FormattedStatement::read_int(const Step& s, Kind kind, void* p) {
+  if (s.w > 0 && !has_pending_) {
+    const std::string_view record = internal_ ? text_in_ : channel_->record();
+    const auto w = static_cast<std::size_t>(s.w);
+    std::uint32_t mag = 0;
+    bool negative = false;
+    if (col_ <= record.size() && w <= record.size() - col_ &&
+        plain_int_field(record.substr(col_, w), mag, negative)) {
+      col_ += w;
+      store_number(kind, p, 0, static_cast<std::int32_t>(negative ? 0u - mag : mag), true);
+      return 0;
+    }
+  }
   std::uint32_t mag = 0;  // wraps like the 32-bit field it fills
   bool negative = false, signed_ = false, digit = false;
   auto store = [&] {

@@ -27,10 +27,13 @@ void asterisks(std::string& out, int w) {
 
 }  // namespace
 
+namespace {
+
 // a = m * 2^e exactly; a * 10^d is then (m * 10^d) / 2^-e, computed in 128
 // bits and rounded to the nearest integer, ties to even: the same rounding
-// std::to_chars applies to the exact value.
-bool fixed_digits(double a, int d, char* buf, std::size_t& len) {
+// std::to_chars applies to the exact value. False for a outside [0, 2^53),
+// d outside 0..17, and a result past 64 bits.
+bool scaled_integer(double a, int d, std::uint64_t& out) {
   __extension__ typedef unsigned __int128 Wide;
   static constexpr std::uint64_t kPow10[] = {1ULL,
                                              10ULL,
@@ -58,6 +61,25 @@ bool fixed_digits(double a, int d, char* buf, std::size_t& len) {
   const std::uint64_t m = biased == 0 ? fraction : fraction | (1ULL << 52);
   const int e = biased == 0 ? -1074 : biased - 1075;
   if (e > 0) return false;  // 2^53 and above: left to std::to_chars
+  if (d <= 3) {
+    // m * 10^d stays below 2^63: the same rounding in 64 bits.
+    const std::uint64_t small = m * kPow10[d];
+    const int shift = -e;
+    if (shift >= 64) {
+      out = 0;  // below one half: the product is under 2^63 and half is 2^63 or more
+      return true;
+    }
+    if (shift == 0) {
+      out = small;
+      return true;
+    }
+    std::uint64_t q = small >> shift;
+    const std::uint64_t rest = small - (q << shift);
+    const std::uint64_t half = 1ULL << (shift - 1);
+    if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+    out = q;
+    return true;
+  }
   const Wide product = static_cast<Wide>(m) * kPow10[d];  // below 2^110
   const int shift = -e;
   Wide q = 0;
@@ -70,22 +92,52 @@ bool fixed_digits(double a, int d, char* buf, std::size_t& len) {
     if (rest > half || (rest == half && (q & 1) != 0)) ++q;
   }
   if ((q >> 64) != 0) return false;
-  char digits[24];
-  const auto n = static_cast<std::size_t>(
-      std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(q)).ptr - digits);
+  out = static_cast<std::uint64_t>(q);
+  return true;
+}
+
+// The decimal digits of v, most significant first, into buf (20 at most);
+// returns how many (one for zero). Two digits a step, from a table.
+std::size_t put_digits(std::uint64_t v, char* buf) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char rev[20];
+  std::size_t n = 20;
+  while (v >= 100) {
+    const auto pair = static_cast<std::size_t>(v % 100) * 2;
+    v /= 100;
+    rev[--n] = kPairs[pair + 1];
+    rev[--n] = kPairs[pair];
+  }
+  if (v >= 10) {
+    const auto pair = static_cast<std::size_t>(v) * 2;
+    rev[--n] = kPairs[pair + 1];
+    rev[--n] = kPairs[pair];
+  } else {
+    rev[--n] = static_cast<char>('0' + v);
+  }
+  std::memcpy(buf, rev + n, 20 - n);
+  return 20 - n;
+}
+
+}  // namespace
+
+bool fixed_digits(double a, int d, char* buf, std::size_t& len) {
+  std::uint64_t q = 0;
+  if (!scaled_integer(a, d, q)) return false;
+  char digits[20];
+  const std::size_t n = put_digits(q, digits);
   const auto ud = static_cast<std::size_t>(d);
   // At least one digit before the point: zeros in front as needed.
   const std::size_t total = std::max(n, ud + 1);
-  char all[24];
-  std::memset(all, '0', total - n);
-  std::memcpy(all + (total - n), digits, n);
+  const std::size_t zeros = total - n;
   const std::size_t whole = total - ud;
-  std::memcpy(buf, all, whole);
-  len = whole;
-  if (d > 0) {
-    buf[len++] = '.';
-    std::memcpy(buf + len, all + whole, ud);
-    len += ud;
+  len = 0;
+  for (std::size_t i = 0; i < total; ++i) {
+    if (i == whole) buf[len++] = '.';
+    buf[len++] = i < zeros ? '0' : digits[i - zeros];
   }
   return true;
 }
@@ -117,9 +169,13 @@ void edit_fixed(std::string& out, double x, int w, int d) {
     return;
   }
   const double a = std::fabs(x);
-  char buf[kBuf];
+  char small[64];
+  std::string large;  // only for values past what the exact digits cover
+  char* buf = small;
   std::size_t len = 0;
-  if (!fixed_digits(a, d, buf, len)) {
+  if (d > static_cast<int>(sizeof small) - 24 || !fixed_digits(a, d, buf, len)) {
+    large.resize(kBuf);
+    buf = large.data();
     const auto r = std::to_chars(buf, buf + kBuf - 1, a, std::chars_format::fixed, d);
     if (r.ec != std::errc()) {
       asterisks(out, w);
@@ -144,9 +200,11 @@ void edit_fixed(std::string& out, double x, int w, int d) {
       return;
     }
   }
-  out.append(uw - (len + (minus ? 1 : 0)), ' ');
-  if (minus) out.push_back('-');
-  out.append(text, len);
+  const std::size_t start = out.size();
+  out.resize(start + uw, ' ');
+  char* field = out.data() + start + (uw - len);
+  std::memcpy(field, text, len);
+  if (minus) field[-1] = '-';
 }
 
 void edit_exp(std::string& out, double x, int w, int d) {
@@ -202,77 +260,89 @@ void edit_exp(std::string& out, double x, int w, int d) {
   out += expo;
 }
 
-void nine_digits(double a, std::string& digits, int& X) {
-  digits.clear();
+void nine_digits(double a, char (&digits)[9], int& X) {
   // From 1 up to 10^9 the decimal exponent is found by exact comparisons
-  // with powers of ten, and the digits are the value fixed to 8 - X
-  // decimals; a rounding that carries into a new digit (9.999999999 to
-  // 10.00000000) moves the exponent up and leaves a tenth digit, a zero.
+  // with powers of ten, and the digits are the value scaled by 10^(8 - e)
+  // and rounded to an integer; a rounding that carries into a new digit
+  // (9.999999999 to 10.00000000) gives 10^9 and moves the exponent up.
   if (a >= 1.0 && a < 1e9) {
     static constexpr double kPowers[] = {1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
     int e = 0;
     while (e < 8 && a >= kPowers[e]) ++e;
-    char buf[40];
-    std::size_t len = 0;
-    if (fixed_digits(a, 8 - e, buf, len)) {
-      const std::size_t whole = static_cast<std::size_t>(std::find(buf, buf + len, '.') - buf);
-      X = static_cast<int>(whole) - 1;
-      for (std::size_t i = 0; i < len && digits.size() < 9; ++i)
-        if (buf[i] != '.') digits.push_back(buf[i]);
+    std::uint64_t q = 0;
+    if (scaled_integer(a, 8 - e, q)) {
+      if (q >= 1000000000ULL) {
+        q /= 10;
+        ++e;
+      }
+      X = e;
+      for (int i = 8; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + q % 10);
+        q /= 10;
+      }
       return;
     }
   }
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 8);
   const char* e = static_cast<const char*>(std::memchr(buf, 'e', static_cast<std::size_t>(r.ptr - buf)));
-  for (const char* p = buf; p < e; ++p) {
-    if (*p != '.') digits.push_back(*p);
+  std::size_t n = 0;
+  for (const char* p = buf; p < e && n < 9; ++p) {
+    if (*p != '.') digits[n++] = *p;
   }
   std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, X);
 }
 
+void nine_digits(double a, std::string& digits, int& X) {
+  char d[9];
+  nine_digits(a, d, X);
+  digits.assign(d, sizeof d);
+}
+
 void list_real(std::string& out, double x) {
-  out.push_back(' ');
-  out.push_back(x < 0 ? '-' : ' ');
+  char buf[48];
+  std::size_t n = 0;
+  buf[n++] = ' ';
+  buf[n++] = x < 0 ? '-' : ' ';
+  const auto text = [&](std::string_view t) {
+    std::memcpy(buf + n, t.data(), t.size());
+    n += t.size();
+  };
   if (std::isnan(x)) {
-    out += "NaN";
-    return;
-  }
-  if (std::isinf(x)) {
-    out += "Infinity";
-    return;
-  }
-  if (x == 0.0) {
-    out += "0.";
-    return;
-  }
-  // Nine significant digits, rounded once; the form is chosen from the
-  // decimal exponent of the rounded value.
-  std::string digits;
-  int X = 0;
-  nine_digits(std::fabs(x), digits, X);
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  if (X < -4 || X >= 9) {
-    out.push_back(digits[0]);
-    out.push_back('.');
-    out.append(digits, 1);
-    out.push_back('E');
-    out.push_back(X < 0 ? '-' : '+');
-    const int aX = X < 0 ? -X : X;
-    if (aX < 10) out.push_back('0');
-    out += std::to_string(aX);
-    return;
-  }
-  if (X >= 0) {
-    const auto whole = static_cast<std::size_t>(X) + 1;
-    for (std::size_t i = 0; i < whole; ++i) out.push_back(i < digits.size() ? digits[i] : '0');
-    out.push_back('.');
-    if (digits.size() > whole) out.append(digits, whole);
+    text("NaN");
+  } else if (std::isinf(x)) {
+    text("Infinity");
+  } else if (x == 0.0) {
+    text("0.");
   } else {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-X - 1), '0');
-    out += digits;
+    // Nine significant digits, rounded once; the form is chosen from the
+    // decimal exponent of the rounded value.
+    char digits[9];
+    int X = 0;
+    nine_digits(std::fabs(x), digits, X);
+    std::size_t nd = 9;
+    while (nd > 1 && digits[nd - 1] == '0') --nd;
+    if (X < -4 || X >= 9) {
+      buf[n++] = digits[0];
+      buf[n++] = '.';
+      text({digits + 1, nd - 1});
+      buf[n++] = 'E';
+      buf[n++] = X < 0 ? '-' : '+';
+      const int aX = X < 0 ? -X : X;
+      if (aX < 10) buf[n++] = '0';
+      n += put_digits(static_cast<std::uint64_t>(aX), buf + n);
+    } else if (X >= 0) {
+      const auto whole = static_cast<std::size_t>(X) + 1;
+      for (std::size_t i = 0; i < whole; ++i) buf[n++] = i < nd ? digits[i] : '0';
+      buf[n++] = '.';
+      if (nd > whole) text({digits + whole, nd - whole});
+    } else {
+      text("0.");
+      for (int i = 0; i < -X - 1; ++i) buf[n++] = '0';
+      text({digits, nd});
+    }
   }
+  out.append(buf, n);
 }
 
 std::int32_t whole_part(double x) {
@@ -323,6 +393,18 @@ void DecimalText::add_digit(char c, bool after_point) {
 
 double DecimalText::value() const {
   if (digits.empty()) return negative ? -0.0 : 0.0;
+  // Up to 15 digits and a power of ten up to 10^22 are both exact doubles,
+  // so one multiplication or division rounds the exact value once: the
+  // nearest double, as the general conversion below finds it.
+  if (digits.size() <= 15 && exponent10 >= -22 && exponent10 <= 22) {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::uint64_t m = 0;
+    for (const char c : digits) m = m * 10 + static_cast<std::uint64_t>(c - '0');
+    const auto mantissa = static_cast<double>(m);
+    const double v = exponent10 < 0 ? mantissa / kPow10[-exponent10] : mantissa * kPow10[exponent10];
+    return negative ? -v : v;
+  }
   // Keep the exponent in a range from_chars can take; values beyond it are
   // infinite or zero anyway.
   long long e = exponent10;

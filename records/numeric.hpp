@@ -21,6 +21,7 @@ void edit_exp(std::string& out, double x, int w, int d);        // Dw.d
 bool fixed_digits(double a, int d, char* buf, std::size_t& len);
 // The nine significant digits of a > 0 rounded once (exact ties to even),
 // and the decimal exponent X of the rounded value: a = d.dddddddd x 10^X.
+void nine_digits(double a, char (&digits)[9], int& X);
 void nine_digits(double a, std::string& digits, int& X);
 // Free-form text of a real: leading blank, sign or blank, the number.
 void list_real(std::string& out, double x);

@@ -7,9 +7,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
+#include <algorithm>
 
 #include "numeric.hpp"
 
@@ -73,6 +76,79 @@ TEST(FixedDigits, NineSignificantDigitsAsToChars) {
   for (const double a : {1.0, 9.9999999949999999, 9.999999995, 9.9999999950000001, 99999999.95, 999999999.4,
                          999999999.5, 999999999.6, 1e8, 1e9 - 1, 123456788.5, 123456789.5, 1.000000005, 0.999999999})
     expect_nine_digits_as_to_chars(a);
+}
+
+// The free-form text of a real, written plainly from std::to_chars's nine
+// significant digits: the form the record layer's own editing must give.
+std::string reference_list_real(double x) {
+  std::string out = x < 0 ? " -" : "  ";
+  if (std::isnan(x)) return out + "NaN";
+  if (std::isinf(x)) return out + "Infinity";
+  if (x == 0.0) return out + "0.";
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 8);
+  const std::string text(buf, r.ptr);
+  std::string digits = text.substr(0, 1) + text.substr(2, 8);
+  const int X = std::stoi(text.substr(11));
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  if (X < -4 || X >= 9) {
+    const int aX = std::abs(X);
+    return out + digits.substr(0, 1) + "." + digits.substr(1) + "E" + (X < 0 ? "-" : "+") + (aX < 10 ? "0" : "") +
+           std::to_string(aX);
+  }
+  if (X >= 0) {
+    const auto whole = static_cast<std::size_t>(X) + 1;
+    std::string w = digits.substr(0, std::min(whole, digits.size()));
+    w.append(whole - w.size(), '0');
+    return out + w + "." + (digits.size() > whole ? digits.substr(whole) : "");
+  }
+  return out + "0." + std::string(static_cast<std::size_t>(-X - 1), '0') + digits;
+}
+
+TEST(FixedDigits, FreeFormRealsAsReference) {
+  std::mt19937_64 rng(31);
+  const auto expect_same = [](double x) {
+    std::string got;
+    rec::detail::list_real(got, x);
+    EXPECT_EQ(got, reference_list_real(x)) << x;
+  };
+  for (int k = 0; k < 100000; ++k) {
+    expect_same(static_cast<double>(std::uniform_real_distribution<float>(-20000.0f, 20000.0f)(rng)));
+    const double magnitude = std::exp(std::uniform_real_distribution<double>(-40.0, 40.0)(rng));
+    expect_same(rng() % 2 == 0 ? magnitude : -magnitude);
+  }
+  for (const double x : {1.0, -1.0, 0.0, -0.0, 999999999.5, 999999999.4, 99999999.95, 9.9999999951, 1e9, 1e-5,
+                         1e-4, 0.000099999999996, 1e100, -1e-300, 5e-324, 1.7976931348623157e308,
+                         std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                         std::nan("")})
+    expect_same(x);
+}
+
+// Digits read from text turned into a value: short mantissas with small
+// powers of ten take one exact multiplication or division, and must land
+// on the double std::from_chars finds for the same text.
+TEST(FixedDigits, DecimalTextAsFromChars) {
+  std::mt19937_64 rng(77);
+  for (int k = 0; k < 200000; ++k) {
+    rec::detail::DecimalText t;
+    const int n = 1 + static_cast<int>(rng() % 17);
+    const int point = static_cast<int>(rng() % static_cast<unsigned>(n + 1));
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+      const char c = static_cast<char>('0' + rng() % 10);
+      text.push_back(c);
+      t.add_digit(c, i >= point);
+    }
+    const long long exponent = static_cast<long long>(rng() % 60) - 30;
+    t.exponent10 += exponent;
+    t.negative = rng() % 2 == 0;
+    text = (t.negative ? "-" : "") + text.substr(0, static_cast<std::size_t>(point)) + "." +
+           text.substr(static_cast<std::size_t>(point)) + "e" + std::to_string(exponent);
+    double want = 0;
+    std::from_chars(text.data(), text.data() + text.size(), want);
+    const double got = t.value();
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << text << " gave " << got;
+  }
 }
 
 TEST(FixedDigits, LeavesTheRestToToChars) {
