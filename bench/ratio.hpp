@@ -4,7 +4,9 @@
 // benchmarks report. Each pair names a subject benchmark and its anchor;
 // after the usual table, one line per pair gives the median CPU time per
 // iteration of each (over the repetitions, --benchmark_repetitions=N) and
-// their quotient.
+// their quotient. A benchmark that runs a whole program times the child
+// process itself and reports that as manual time (->UseManualTime()); for
+// those the line takes the manual figure, the child's CPU time, and says so.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -15,6 +17,7 @@
 #include <initializer_list>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,10 +40,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
       const std::string& name = run.run_name.function_name;
+      // With manual time the real-time slot holds what the benchmark timed
+      // itself; the CPU slot would be this process's time around it.
+      const bool manual = run.run_name.time_type == "manual_time";
+      if (manual) child_cpu_.insert(name);
       if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        cpu_[name].push_back(run.cpu_accumulated_time / static_cast<double>(run.iterations));
+        cpu_[name].push_back((manual ? run.real_accumulated_time : run.cpu_accumulated_time) /
+                             static_cast<double>(run.iterations));
       else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        reported_median_[name] = {run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit),
+        reported_median_[name] = {(manual ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) /
+                                      benchmark::GetTimeUnitMultiplier(run.time_unit),
                                   static_cast<std::size_t>(run.repetitions)};
     }
   }
@@ -51,8 +60,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const auto s = median_of(p.subject);
       const auto a = median_of(p.anchor);
       if (s.second == 0 || a.second == 0) continue;  // filtered out
-      std::printf("RATIO %-34s / %-30s = %6.2f  (median CPU %.4g s / %.4g s, %zu/%zu runs; goal %s)\n",
-                  p.subject, p.anchor, s.first / a.first, s.first, a.first, s.second, a.second, p.goal);
+      std::printf("RATIO %-34s / %-30s = %6.2f  (median %s %.4g s / %.4g s, %zu/%zu runs; goal %s)\n",
+                  p.subject, p.anchor, s.first / a.first, kind(p).c_str(), s.first, a.first, s.second, a.second,
+                  p.goal);
     }
     std::fflush(stdout);
   }
@@ -68,6 +78,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (agg != reported_median_.end()) return agg->second;
     return {0.0, 0};
   }
+  // "CPU" for in-process figures, "child CPU" for whole-program ones, and
+  // both in order when a pair mixes them.
+  std::string kind(const RatioPair& p) const {
+    const char* s = child_cpu_.count(p.subject) ? "child CPU" : "CPU";
+    const char* a = child_cpu_.count(p.anchor) ? "child CPU" : "CPU";
+    return std::string(s) == a ? std::string(s) : std::string(s) + " / " + a;
+  }
   static double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
@@ -77,6 +94,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::vector<RatioPair> pairs_;
   std::map<std::string, std::vector<double>> cpu_;
   std::map<std::string, std::pair<double, std::size_t>> reported_median_;
+  std::set<std::string> child_cpu_;  // benchmarks that reported manual time
 };
 
 // The floor of any program that reads these files: read() of the same

@@ -6,11 +6,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
+#include "drop_feed.hpp"
 #include "ratio.hpp"
 #include "records/records.hpp"
 #include "recon/recon.hpp"
@@ -64,19 +63,6 @@ void BM_drop_message(benchmark::State& state) {
 }
 BENCHMARK(BM_drop_message);
 
-// A feed of 2000 dropsonde messages: the three of the whole-program sample
-// feed, over and over.
-std::string write_feed(const std::filesystem::path& dir) {
-  std::ifstream sample(PROJ_RECON_GOLDEN_DIR "/drop_three_messages/input/messages.txt", std::ios::binary);
-  std::stringstream text;
-  text << sample.rdbuf();
-  const std::string three = text.str();
-  const std::string path = (dir / "feed.txt").string();
-  std::ofstream feed(path, std::ios::binary);
-  for (int k = 0; k < 2000 / 3 + 1; ++k) feed << three;
-  return path;
-}
-
 std::filesystem::path scratch_dir() {
   auto dir = std::filesystem::temp_directory_path() / ("recon_bench_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
@@ -85,7 +71,7 @@ std::filesystem::path scratch_dir() {
 
 void BM_drop_feed_2000(benchmark::State& state) {
   const auto dir = scratch_dir();
-  const std::string feed = write_feed(dir);
+  const std::string feed = bench::write_drop_feed(dir);
   const std::string records = (dir / "records.txt").string();
   for (auto _ : state) {
     rec::open(recon::kMessageUnit, feed, "OLD");
@@ -100,7 +86,7 @@ BENCHMARK(BM_drop_feed_2000)->Unit(benchmark::kMillisecond);
 
 void BM_read_floor_feed_2000(benchmark::State& state) {
   const auto dir = scratch_dir();
-  const std::string feed = write_feed(dir);
+  const std::string feed = bench::write_drop_feed(dir);
   std::size_t bytes = 0;
   for (auto _ : state) bytes = bench::read_floor({feed.c_str()});
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
