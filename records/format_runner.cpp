@@ -437,6 +437,10 @@ int FormattedStatement::get(const Into& item) {
 int FormattedStatement::finish() {
   if (status_ != 0) return status_;
   if (advance(false) == -2) return status_;
+  return end_statement();
+}
+
+int FormattedStatement::end_statement() {
   if (internal_) {
     if (!reading_) {
       for (std::size_t i = hw_; i < text_out_.size(); ++i) text_out_[i] = ' ';

@@ -70,6 +70,10 @@ class FormattedStatement {
   int read_chars_planned(const Step& s, char* text, std::size_t length);
   int apply_moves(const FieldPlan& plan, const FieldPlan::Field& field);
   void stand_after_plan(const FieldPlan& plan);
+  int finish_plan_walk(const FieldPlan& plan);
+  // The record's end once the walk is done: blanks to the end of a text
+  // record written, the rest of a record read skipped, a record written out.
+  int end_statement();
   static constexpr int kFieldEnd = -4;
   int field_char(int& left);
   int read_int(const Step& s, Kind kind, void* p);
@@ -87,7 +91,7 @@ class FormattedStatement {
   ReportInfo info_;
   std::shared_ptr<const RecordLayout> layout_;
   int status_ = 0;
-  Frame stack_[40]{};
+  Frame stack_[40];  // entries below depth_ are set before they are read
   int depth_ = 0;
   int pc_ = 0;
   bool consumed_since_reversion_ = false;

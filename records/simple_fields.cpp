@@ -21,7 +21,17 @@ void enable_planned_fields(bool on) { g_planned_fields = on; }
 
 namespace {
 
+bool walk_ends_plainly(const RecordLayout& layout, const FieldPlan& plan) {
+  std::size_t depth = plan.end_frames.size();
+  for (std::size_t pc = static_cast<std::size_t>(plan.end_pc); pc < layout.steps.size(); ++pc) {
+    if (layout.steps[pc].op != Op::End || depth == 0 || plan.end_frames[depth - 1].left != 1) return false;
+    if (--depth == 0) return true;
+  }
+  return false;
+}
+
 void finish_plan(const RecordLayout& layout, FieldPlan& plan) {
+  plan.plain_tail = walk_ends_plainly(layout, plan);
   const auto step = [&](std::size_t k) -> const Step& {
     return layout.steps[static_cast<std::size_t>(plan.fields[k].step)];
   };
@@ -132,6 +142,14 @@ void FormattedStatement::stand_after_plan(const FieldPlan& plan) {
                       plan.end_frames[static_cast<std::size_t>(k)].left};
 }
 
+// Where the general walk would stand after the last field, and the end
+// of the statement from there.
+int FormattedStatement::finish_plan_walk(const FieldPlan& plan) {
+  if (plan.plain_tail) return end_statement();
+  stand_after_plan(plan);
+  return finish();
+}
+
 bool FormattedStatement::put_planned(std::initializer_list<Item> items, int& result) {
   if (reading_ || status_ != 0 || pc_ != 1 || depth_ != 1 || !planned_fields_enabled()) return false;
   const FieldPlan* plan = layout_->fields.get();
@@ -155,8 +173,7 @@ bool FormattedStatement::put_planned(std::initializer_list<Item> items, int& res
     if (channel_ != nullptr) channel_->discard_record();
     failure_report(kOutOfFreeSpace, "malloc failure", info_);
   }
-  stand_after_plan(*plan);
-  result = finish();
+  result = finish_plan_walk(*plan);
   return true;
 }
 
@@ -228,9 +245,7 @@ bool FormattedStatement::get_planned(std::initializer_list<Into> items, int& res
   } catch (const std::bad_alloc&) {
     failure_report(kOutOfFreeSpace, "malloc failure", info_);
   }
-  // Where the general walk would stand after the last field.
-  stand_after_plan(*plan);
-  result = finish();
+  result = finish_plan_walk(*plan);
   return true;
 }
 

@@ -49,6 +49,10 @@ struct FieldPlan {
   // and the groups open around it (the outermost parentheses first).
   int end_pc = 0;
   std::vector<Frame> end_frames;
+  // From the last field on, the walk meets only the closing parentheses of
+  // groups on their last repeat, and then the final ")": nothing to move,
+  // write or read, so the statement may end without walking there.
+  bool plain_tail = false;
 };
 
 // The plan of a layout made only of simple fields; nullptr for any other
