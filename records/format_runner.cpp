@@ -35,7 +35,7 @@ FormattedStatement::FormattedStatement(Target target, std::string_view layout_te
   info_.unit = unit;
   info_.reading = reading_;
   info_.layout = layout_text;
-  layout_ = compile(layout_text);
+  layout_ = compile(layout_text, owned_layout_);
   if (layout_ == nullptr) {
     status_ = fail(kErrorInFormat, internal_ ? "startint" : "startio", info_, exits_);
     return;

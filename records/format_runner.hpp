@@ -89,7 +89,8 @@ class FormattedStatement {
 
   Exits exits_;
   ReportInfo info_;
-  std::shared_ptr<const RecordLayout> layout_;
+  const RecordLayout* layout_ = nullptr;
+  std::shared_ptr<const RecordLayout> owned_layout_;  // only a layout the cache could not hold
   int status_ = 0;
   Frame stack_[40];  // entries below depth_ are set before they are read
   int depth_ = 0;

@@ -92,7 +92,7 @@ struct RecentLayouts {
     const char* data = nullptr;
     std::size_t size = 0;
     const std::string* key = nullptr;  // the cache's own copy of the text
-    std::shared_ptr<const RecordLayout> layout;
+    const RecordLayout* layout = nullptr;
   };
   static constexpr std::size_t kSlots = 64;
   Entry slots[kSlots];
@@ -102,26 +102,30 @@ struct RecentLayouts {
   }
 };
 
-std::shared_ptr<const RecordLayout> compile(std::string_view text) {
+const RecordLayout* compile(std::string_view text, std::shared_ptr<const RecordLayout>& keep) {
   static LayoutCache cache;
   static RecentLayouts recent;
   RecentLayouts::Entry& slot = recent.slot(text);
+  // The same address may hold other text by now (a layout that arrived as
+  // data), so the text is compared too.
   if (slot.data == text.data() && slot.size == text.size() && std::string_view(*slot.key) == text)
     return slot.layout;
   if (auto it = cache.map.find(text); it != cache.map.end()) {
-    slot = {text.data(), text.size(), &it->first, it->second};
-    return it->second;
+    slot = {text.data(), text.size(), &it->first, it->second.get()};
+    return it->second.get();
   }
   auto built = std::make_shared<RecordLayout>();
   StepSink sink(*built);
   layout_syntax::Parser<StepSink> parser(text, sink);
-  std::shared_ptr<const RecordLayout> layout;
-  if (parser.run()) {
-    built->text = std::string(parser.text());
-    built->fields = plan_fields(*built);
-    layout = std::move(built);
+  if (!parser.run()) return nullptr;
+  built->text = std::string(parser.text());
+  built->fields = plan_fields(*built);
+  const RecordLayout* layout = built.get();
+  if (cache.map.size() < LayoutCache::kMaxEntries) {
+    cache.map.emplace(std::string(text), std::move(built));
+  } else {
+    keep = std::move(built);
   }
-  if (layout && cache.map.size() < LayoutCache::kMaxEntries) cache.map.emplace(std::string(text), layout);
   return layout;
 }
 

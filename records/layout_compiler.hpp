@@ -50,7 +50,10 @@ struct RecordLayout {
   std::shared_ptr<const FieldPlan> fields;  // simple fields only (simple_fields.hpp)
 };
 
-// Compiles a layout; nullptr when it does not parse. Cached by text.
-std::shared_ptr<const RecordLayout> compile(std::string_view text);
+// Compiles a layout; nullptr when it does not parse. Cached by text: a
+// layout the cache holds lives for the whole run and is handed out as a
+// plain pointer, with no count to keep; one the full cache cannot take is
+// owned through `keep` for as long as the caller needs it.
+const RecordLayout* compile(std::string_view text, std::shared_ptr<const RecordLayout>& keep);
 
 }  // namespace rec::detail

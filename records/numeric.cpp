@@ -367,16 +367,6 @@ void store_number(Kind kind, void* p, double value, std::int32_t ivalue, bool is
   }
 }
 
-std::size_t item_stride(Kind kind, std::size_t length) {
-  switch (kind) {
-    case Kind::integer: return sizeof(std::int32_t);
-    case Kind::real32: return sizeof(float);
-    case Kind::real64: return sizeof(double);
-    case Kind::text: return length;
-  }
-  return length;
-}
-
 void DecimalText::add_digit(char c, bool after_point) {
   any_digit = true;
   if (digits.empty() && c == '0') {

@@ -32,7 +32,15 @@ std::int32_t whole_part(double x);
 // Stores a number read from text into an item of any numeric kind.
 void store_number(Kind kind, void* p, double value, std::int32_t ivalue, bool is_int);
 // Bytes from one array element to the next.
-std::size_t item_stride(Kind kind, std::size_t length);
+inline std::size_t item_stride(Kind kind, std::size_t length) {
+  switch (kind) {
+    case Kind::integer: return sizeof(std::int32_t);
+    case Kind::real32: return sizeof(float);
+    case Kind::real64: return sizeof(double);
+    case Kind::text: return length;
+  }
+  return length;
+}
 
 // Decimal digits gathered from input text, turned into a value once.
 struct DecimalText {

@@ -32,6 +32,7 @@ bool walk_ends_plainly(const RecordLayout& layout, const FieldPlan& plan) {
 
 void finish_plan(const RecordLayout& layout, FieldPlan& plan) {
   plan.plain_tail = walk_ends_plainly(layout, plan);
+  for (FieldPlan::Field& f : plan.fields) f.data = &layout.steps[static_cast<std::size_t>(f.step)];
   const auto step = [&](std::size_t k) -> const Step& {
     return layout.steps[static_cast<std::size_t>(plan.fields[k].step)];
   };
@@ -97,7 +98,7 @@ std::shared_ptr<const FieldPlan> plan_fields(const RecordLayout& layout) {
       case Op::A: {
         if (plan->fields.size() == kMaxPlannedFields) return nullptr;
         const auto moves = static_cast<std::uint32_t>(plan->moves.size());
-        plan->fields.push_back({static_cast<int>(pc), moves_before, moves - moves_before});
+        plan->fields.push_back({static_cast<int>(pc), nullptr, moves_before, moves - moves_before});
         moves_before = moves;
         plan->end_pc = static_cast<int>(pc) + 1;
         plan->end_frames = stack;
@@ -161,8 +162,8 @@ bool FormattedStatement::put_planned(std::initializer_list<Item> items, int& res
       const std::size_t stride = item_stride(item.kind(), item.length());
       const auto* p = static_cast<const char*>(item.data());
       for (std::size_t i = 0; i < item.count(); ++i, ++field, p += stride) {
-        if (apply_moves(*plan, *field) != 0 ||
-            transfer_out(layout_->steps[static_cast<std::size_t>(field->step)], item.kind(), p, item.length()) != 0) {
+        if ((field->move_count != 0 && apply_moves(*plan, *field) != 0) ||
+            transfer_out(*field->data, item.kind(), p, item.length()) != 0) {
           result = status_;
           return true;
         }
@@ -216,7 +217,7 @@ bool FormattedStatement::get_planned(std::initializer_list<Into> items, int& res
       auto* p = static_cast<char*>(item.data());
       const std::size_t first = static_cast<std::size_t>(field - plan->fields.data());
       if (item.kind() == Kind::text && item.count() > 1 && plan->same_width_run[first] >= item.count() &&
-          layout_->steps[static_cast<std::size_t>(field->step)].w == static_cast<int>(item.length())) {
+          field->data->w == static_cast<int>(item.length())) {
         // An array on a stretch of equal A fields: one field as wide as
         // the stretch reads the same characters into the same places.
         apply_moves(*plan, *field);  // X and T only: no quoted text when reading
@@ -231,8 +232,8 @@ bool FormattedStatement::get_planned(std::initializer_list<Into> items, int& res
         continue;
       }
       for (std::size_t i = 0; i < item.count(); ++i, ++field, p += stride) {
-        apply_moves(*plan, *field);
-        const Step& step = layout_->steps[static_cast<std::size_t>(field->step)];
+        if (field->move_count != 0) apply_moves(*plan, *field);  // X and T only
+        const Step& step = *field->data;
         const int st = item.kind() == Kind::text ? read_chars_planned(step, p, item.length())
                                                   : transfer_in(step, item.kind(), p, item.length());
         if (st != 0) {

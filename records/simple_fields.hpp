@@ -29,6 +29,7 @@ struct FieldPlan {
   };
   struct Field {
     int step;                // index of the data step in the layout
+    const Step* data = nullptr;  // that step (the layout's steps no longer change)
     std::uint32_t first_move;  // its moves: moves[first_move, first_move + move_count)
     std::uint32_t move_count;
   };
