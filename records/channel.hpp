@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -49,7 +50,38 @@ class Channel {
   // write ends the program with the report naming this channel.
   void end_record();
 
+  // Between two records of its writing, and writable: a whole record may
+  // be added in one piece.
+  bool between_written_records() const {
+    return fd_ >= 0 && !reading_mode_ && write_denied_ == 0 && record_start_ == wbuf_.size();
+  }
+  // Adds one whole record (its line-feed is added here), as begin_record,
+  // place and end_record would.
+  void add_record(std::string_view chars) {
+    grow(wbuf_, chars.size());
+    wbuf_.append(chars);
+    end_record();
+  }
+
   // ---- Input ----
+  // The next record, when the channel stands between two records of its
+  // reading and that record lies whole, line-feed included, in the block
+  // already read. Nothing is consumed; false when any of that is not so.
+  bool peek_whole_record(std::string_view& record) const {
+    if (fd_ < 0 || !reading_mode_ || eof_ || !record_.empty() || rpos_ >= rbuf_.size()) return false;
+    const char* start = rbuf_.data() + rpos_;
+    const void* nl = std::memchr(start, '\n', rbuf_.size() - rpos_);
+    if (nl == nullptr) return false;
+    record = std::string_view(start, static_cast<std::size_t>(static_cast<const char*>(nl) - start));
+    return true;
+  }
+  // Passes over the record peek_whole_record() gave, as a statement that
+  // fetched it and read it to its end would.
+  void take_peeked_record(std::size_t length) {
+    rpos_ += length + 1;
+    record_has_lf_ = true;
+  }
+
   // Starts reading: pending output is written first (a failed write ends
   // the program with the report).
   void begin_reading();

@@ -287,112 +287,29 @@ int FormattedStatement::field_char(int& left) {
   return kFieldEnd;
 }
 
-namespace {
-
-// A field wholly inside the record, of blanks, one leading sign and digits
-// only: read straight from the record's characters. Anything else (a comma,
-// the record ending inside the field, a stray character) is left to the
-// character-by-character reading below, which reports it.
-bool plain_int_field(std::string_view field, std::uint32_t& mag, bool& negative) {
-  bool signed_ = false, digit = false;
-  for (const char c : field) {
-    if (c == ' ') continue;
-    if (c >= '0' && c <= '9') {
-      digit = true;
-      mag = mag * 10u + static_cast<std::uint32_t>(c - '0');
-    } else if ((c == '+' || c == '-') && !signed_ && !digit) {
-      signed_ = true;
-      negative = c == '-';
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 int FormattedStatement::read_int(const Step& s, Kind kind, void* p) {
-  if (s.w > 0 && !has_pending_) {
-    const std::string_view record = internal_ ? text_in_ : channel_->record();
-    const auto w = static_cast<std::size_t>(s.w);
-    std::uint32_t mag = 0;
-    bool negative = false;
-    if (col_ <= record.size() && w <= record.size() - col_ &&
-        plain_int_field(record.substr(col_, w), mag, negative)) {
-      col_ += w;
-      store_number(kind, p, 0, static_cast<std::int32_t>(negative ? 0u - mag : mag), true);
-      return 0;
-    }
-  }
-  std::uint32_t mag = 0;  // wraps like the 32-bit field it fills
-  bool negative = false, signed_ = false, digit = false;
-  auto store = [&] {
-    const std::uint32_t v = negative ? 0u - mag : mag;
-    store_number(kind, p, 0, static_cast<std::int32_t>(v), true);
-  };
+  IntFieldText number;
   int left = s.w;
   for (int c; (c = field_char(left)) != kFieldEnd;) {
     if (c == kEndOfData) return failed(kEndOfFile, "fmt");
-    if ((c == '+' || c == '-') && !signed_ && !digit) {
-      signed_ = true;
-      negative = c == '-';
-    } else if (c >= '0' && c <= '9') {
-      digit = true;
-      mag = mag * 10u + static_cast<std::uint32_t>(c - '0');
-    } else {
-      store();
+    if (!number.take(static_cast<char>(c))) {
+      store_number(kind, p, 0, number.value(), true);
       return failed(kUnexpectedCharacter, "fmt");
     }
   }
-  store();
+  store_number(kind, p, 0, number.value(), true);
   return 0;
 }
 
 int FormattedStatement::read_real(const Step& s, Kind kind, void* p) {
-  DecimalText t;
-  bool point = false, sign_seen = false;
-  bool in_exponent = false, exp_sign_seen = false, exp_digit = false, exp_negative = false;
-  long long exponent = 0;
+  RealFieldText number;
   int left = s.w;
   for (int c; (c = field_char(left)) != kFieldEnd;) {
     if (c == kEndOfData) return failed(kEndOfFile, "fmt");
-    if (in_exponent) {
-      if ((c == '+' || c == '-') && !exp_sign_seen && !exp_digit) {
-        exp_sign_seen = true;
-        exp_negative = c == '-';
-      } else if (c >= '0' && c <= '9') {
-        exp_digit = true;
-        if (exponent < 1000000000) exponent = exponent * 10 + (c - '0');
-      } else {
-        return failed(kUnexpectedCharacter, "fmt");
-      }
-      continue;
-    }
-    if (c == '+' || c == '-') {
-      if (!sign_seen && !t.any_digit && !point) {
-        sign_seen = true;
-        t.negative = c == '-';
-      } else {
-        // A sign straight after the digits starts the exponent: 1.5-3.
-        in_exponent = true;
-        exp_sign_seen = true;
-        exp_negative = c == '-';
-      }
-    } else if (c >= '0' && c <= '9') {
-      t.add_digit(static_cast<char>(c), point);
-    } else if (c == '.' && !point) {
-      point = true;
-    } else if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
-      in_exponent = true;
-    } else {
-      return failed(kUnexpectedCharacter, "fmt");
-    }
+    if (!number.take(static_cast<char>(c))) return failed(kUnexpectedCharacter, "fmt");
   }
-  if (in_exponent && !exp_digit) return failed(kUnexpectedCharacter, "fmt");
-  if (!point) t.exponent10 -= s.d;  // the last d digits are the fraction
-  t.exponent10 += exp_negative ? -exponent : exponent;
-  store_number(kind, p, t.value(), 0, false);
+  if (!number.complete()) return failed(kUnexpectedCharacter, "fmt");
+  store_number(kind, p, number.value(s.d), 0, false);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 // arithmetic on the value's bits (fixed_digits); nothing here computes
 // digits by scaling in floating point.
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -61,21 +62,34 @@ bool scaled_integer(double a, int d, std::uint64_t& out) {
   const std::uint64_t m = biased == 0 ? fraction : fraction | (1ULL << 52);
   const int e = biased == 0 ? -1074 : biased - 1075;
   if (e > 0) return false;  // 2^53 and above: left to std::to_chars
-  if (d <= 3) {
-    // m * 10^d stays below 2^63: the same rounding in 64 bits.
-    const std::uint64_t small = m * kPow10[d];
-    const int shift = -e;
-    if (shift >= 64) {
-      out = 0;  // below one half: the product is under 2^63 and half is 2^63 or more
+  if (m == 0) {
+    out = 0;
+    return true;
+  }
+  // Trailing zero bits of m change nothing but the scale: a float widened
+  // to double has 29 of them, and what is left times 10^d then usually
+  // fits in 64 bits, where the same rounding costs much less.
+  const int tz = std::countr_zero(m);
+  const std::uint64_t m_odd = m >> tz;
+  const int shift_odd = -e - tz;
+  if (shift_odd <= 0) {
+    // a is a whole number below 2^53: exact, nothing to round.
+    const std::uint64_t whole = m_odd << -shift_odd;
+    if (whole > std::numeric_limits<std::uint64_t>::max() / kPow10[d]) return false;
+    out = whole * kPow10[d];
+    return true;
+  }
+  if (m_odd <= std::numeric_limits<std::uint64_t>::max() / kPow10[d]) {
+    const std::uint64_t small = m_odd * kPow10[d];
+    if (shift_odd >= 64) {
+      // Below 1: it rounds up only when above one half (2^63 at a shift
+      // of 64; at larger shifts the product never reaches one half).
+      out = shift_odd == 64 && small > (1ULL << 63) ? 1 : 0;
       return true;
     }
-    if (shift == 0) {
-      out = small;
-      return true;
-    }
-    std::uint64_t q = small >> shift;
-    const std::uint64_t rest = small - (q << shift);
-    const std::uint64_t half = 1ULL << (shift - 1);
+    std::uint64_t q = small >> shift_odd;
+    const std::uint64_t rest = small - (q << shift_odd);
+    const std::uint64_t half = 1ULL << (shift_odd - 1);
     if (rest > half || (rest == half && (q & 1) != 0)) ++q;
     out = q;
     return true;
@@ -124,21 +138,31 @@ std::size_t put_digits(std::uint64_t v, char* buf) {
 
 }  // namespace
 
-bool fixed_digits(double a, int d, char* buf, std::size_t& len) {
+bool fixed_digits(double a, int d, char* buf, std::size_t& len, bool* nonzero) {
   std::uint64_t q = 0;
   if (!scaled_integer(a, d, q)) return false;
+  if (nonzero != nullptr) *nonzero = q != 0;
   char digits[20];
   const std::size_t n = put_digits(q, digits);
   const auto ud = static_cast<std::size_t>(d);
-  // At least one digit before the point: zeros in front as needed.
-  const std::size_t total = std::max(n, ud + 1);
-  const std::size_t zeros = total - n;
-  const std::size_t whole = total - ud;
-  len = 0;
-  for (std::size_t i = 0; i < total; ++i) {
-    if (i == whole) buf[len++] = '.';
-    buf[len++] = i < zeros ? '0' : digits[i - zeros];
+  if (n > ud) {
+    // dddd.dd: the digits with the point among them.
+    const std::size_t whole = n - ud;
+    std::memcpy(buf, digits, whole);
+    len = whole;
+    if (ud > 0) {
+      buf[len++] = '.';
+      std::memcpy(buf + len, digits + whole, ud);
+      len += ud;
+    }
+    return true;
   }
+  // 0.00dd: at least one digit before the point, zeros in front as needed.
+  buf[0] = '0';
+  buf[1] = '.';
+  std::memset(buf + 2, '0', ud - n);
+  std::memcpy(buf + 2 + (ud - n), digits, n);
+  len = 2 + ud;
   return true;
 }
 
@@ -173,7 +197,11 @@ void edit_fixed(std::string& out, double x, int w, int d) {
   std::string large;  // only for values past what the exact digits cover
   char* buf = small;
   std::size_t len = 0;
-  if (d > static_cast<int>(sizeof small) - 24 || !fixed_digits(a, d, buf, len)) {
+  bool nonzero = false;
+  bool counted = false;
+  if (d <= static_cast<int>(sizeof small) - 24 && fixed_digits(a, d, buf, len, &nonzero)) {
+    counted = true;
+  } else {
     large.resize(kBuf);
     buf = large.data();
     const auto r = std::to_chars(buf, buf + kBuf - 1, a, std::chars_format::fixed, d);
@@ -184,8 +212,8 @@ void edit_fixed(std::string& out, double x, int w, int d) {
     len = static_cast<std::size_t>(r.ptr - buf);
   }
   if (d == 0) buf[len++] = '.';  // the point is always written
-  bool nonzero = false;
-  for (std::size_t i = 0; i < len; ++i) nonzero |= (buf[i] >= '1' && buf[i] <= '9');
+  if (!counted)
+    for (std::size_t i = 0; i < len; ++i) nonzero |= (buf[i] >= '1' && buf[i] <= '9');
   // A negative value that rounds to zero, and negative zero, carry no sign.
   const bool minus = std::signbit(x) && nonzero;
   const std::size_t n = len + (minus ? 1 : 0);
@@ -276,9 +304,10 @@ void nine_digits(double a, char (&digits)[9], int& X) {
         ++e;
       }
       X = e;
+      auto v = static_cast<std::uint32_t>(q);  // below 10^9
       for (int i = 8; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + q % 10);
-        q /= 10;
+        digits[i] = static_cast<char>('0' + v % 10);
+        v /= 10;
       }
       return;
     }
@@ -409,6 +438,48 @@ double DecimalText::value() const {
     v = e > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   }
   return negative ? -v : v;
+}
+
+bool RealFieldText::take(char c) {
+  if (c == ' ') return true;
+  if (in_exponent) {
+    if ((c == '+' || c == '-') && !exp_sign_seen && !exp_digit) {
+      exp_sign_seen = true;
+      exp_negative = c == '-';
+    } else if (c >= '0' && c <= '9') {
+      exp_digit = true;
+      if (exponent < 1000000000) exponent = exponent * 10 + (c - '0');
+    } else {
+      return false;
+    }
+    return true;
+  }
+  if (c == '+' || c == '-') {
+    if (!sign_seen && !t.any_digit && !point) {
+      sign_seen = true;
+      t.negative = c == '-';
+    } else {
+      // A sign straight after the digits starts the exponent: 1.5-3.
+      in_exponent = true;
+      exp_sign_seen = true;
+      exp_negative = c == '-';
+    }
+  } else if (c >= '0' && c <= '9') {
+    t.add_digit(c, point);
+  } else if (c == '.' && !point) {
+    point = true;
+  } else if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+    in_exponent = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+double RealFieldText::value(int d) {
+  if (!point) t.exponent10 -= d;  // the last d digits are the fraction
+  t.exponent10 += exp_negative ? -exponent : exponent;
+  return t.value();
 }
 
 }  // namespace rec::detail

@@ -17,8 +17,9 @@ void edit_fixed(std::string& out, double x, int w, int d);      // Fw.d
 void edit_exp(std::string& out, double x, int w, int d);        // Dw.d
 // The text std::to_chars gives for a >= 0 in fixed form with d decimals,
 // computed exactly from the bits, for a below 2^53 and d up to 17 (false
-// otherwise, and nothing written). buf needs d + 20 characters.
-bool fixed_digits(double a, int d, char* buf, std::size_t& len);
+// otherwise, and nothing written). buf needs d + 20 characters. When
+// `nonzero` is given it tells whether any digit is other than zero.
+bool fixed_digits(double a, int d, char* buf, std::size_t& len, bool* nonzero = nullptr);
 // The nine significant digits of a > 0 rounded once (exact ties to even),
 // and the decimal exponent X of the rounded value: a = d.dddddddd x 10^X.
 void nine_digits(double a, char (&digits)[9], int& X);
@@ -50,6 +51,49 @@ struct DecimalText {
   bool any_digit = false;      // a digit (even a zero) was seen
   void add_digit(char c, bool after_point);
   double value() const;        // nearest double
+};
+
+// The characters of a numeric input field taken one at a time, blanks
+// passed over: the one reading of integers and of reals that every way of
+// reading a field shares. take() is false for a character that has no
+// place in the number (the caller reports it).
+struct IntFieldText {
+  std::uint32_t mag = 0;  // wraps like the 32-bit field it fills
+  bool negative = false;
+  bool signed_ = false;
+  bool digit = false;
+  bool take(char c) {
+    if (c == ' ') return true;
+    if (c >= '0' && c <= '9') {
+      digit = true;
+      mag = mag * 10u + static_cast<std::uint32_t>(c - '0');
+      return true;
+    }
+    if ((c == '+' || c == '-') && !signed_ && !digit) {
+      signed_ = true;
+      negative = c == '-';
+      return true;
+    }
+    return false;
+  }
+  std::int32_t value() const { return static_cast<std::int32_t>(negative ? 0u - mag : mag); }
+};
+
+struct RealFieldText {
+  DecimalText t;
+  bool point = false;
+  bool sign_seen = false;
+  bool in_exponent = false;
+  bool exp_sign_seen = false;
+  bool exp_digit = false;
+  bool exp_negative = false;
+  long long exponent = 0;
+  bool take(char c);
+  // An exponent letter or sign with no digits after it is no number.
+  bool complete() const { return !in_exponent || exp_digit; }
+  // The value, the last `d` digits being the fraction when no point was
+  // given. Call once.
+  double value(int d);
 };
 
 }  // namespace rec::detail

@@ -30,8 +30,35 @@ bool walk_ends_plainly(const RecordLayout& layout, const FieldPlan& plan) {
   return false;
 }
 
+// The moves and quoted text after the last field, when the walk to the
+// final ")" meets no group it would go round again.
+bool walk_tail(const RecordLayout& layout, FieldPlan& plan) {
+  std::size_t depth = plan.end_frames.size();
+  for (std::size_t pc = static_cast<std::size_t>(plan.end_pc); pc < layout.steps.size(); ++pc) {
+    const Step& s = layout.steps[pc];
+    switch (s.op) {
+      case Op::End:
+        if (depth == 0 || plan.end_frames[depth - 1].left != 1) return false;
+        if (--depth == 0) return true;
+        break;
+      case Op::X:
+      case Op::T:
+        plan.tail.push_back({s.op, s.w});
+        break;
+      case Op::Lit:
+        plan.tail.push_back({s.op, static_cast<int>(pc)});
+        break;
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
 void finish_plan(const RecordLayout& layout, FieldPlan& plan) {
   plan.plain_tail = walk_ends_plainly(layout, plan);
+  plan.linear_tail = walk_tail(layout, plan);
+  if (!plan.linear_tail) plan.tail.clear();
   for (FieldPlan::Field& f : plan.fields) f.data = &layout.steps[static_cast<std::size_t>(f.step)];
   const auto step = [&](std::size_t k) -> const Step& {
     return layout.steps[static_cast<std::size_t>(plan.fields[k].step)];
@@ -46,21 +73,6 @@ void finish_plan(const RecordLayout& layout, FieldPlan& plan) {
     if (k + 1 < n && step(k + 1).op == Op::A && step(k + 1).w == step(k).w && plan.fields[k + 1].move_count == 0)
       plan.same_width_run[k] += plan.same_width_run[k + 1];
   }
-}
-
-// Every element of the items (Item or Into) must land on a field of its own
-// kind, and every field must take one.
-template <typename Items>
-bool items_fill_plan(const FieldPlan& plan, const Items& items) {
-  std::size_t n = 0;
-  for (const auto& item : items) {
-    const std::size_t count = item.count();
-    if (count > plan.fields.size() - n) return false;
-    const std::uint32_t text = plan.text_before[n + count] - plan.text_before[n];
-    if (item.kind() == Kind::text ? text != count : text != 0) return false;
-    n += count;
-  }
-  return n == plan.fields.size();
 }
 
 }  // namespace

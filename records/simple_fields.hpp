@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "layout_compiler.hpp"
+#include "records/records.hpp"
 
 namespace rec::detail {
 
@@ -54,7 +55,28 @@ struct FieldPlan {
   // groups on their last repeat, and then the final ")": nothing to move,
   // write or read, so the statement may end without walking there.
   bool plain_tail = false;
+  // From the last field on, the walk meets moves and quoted text once
+  // each, in this order, and closing parentheses of groups on their last
+  // repeat, and then the final ")" (no group to repeat): a record can be
+  // finished by going through them. Empty and false when the walk loops.
+  bool linear_tail = false;
+  std::vector<Move> tail;
 };
+
+// Every element of the items (Item or Into) must land on a field of its own
+// kind, and every field must take one.
+template <typename Items>
+bool items_fill_plan(const FieldPlan& plan, const Items& items) {
+  std::size_t n = 0;
+  for (const auto& item : items) {
+    const std::size_t count = item.count();
+    if (count > plan.fields.size() - n) return false;
+    const std::uint32_t text = plan.text_before[n + count] - plan.text_before[n];
+    if (item.kind() == Kind::text ? text != count : text != 0) return false;
+    n += count;
+  }
+  return n == plan.fields.size();
+}
 
 // The plan of a layout made only of simple fields; nullptr for any other
 // layout, and for one of more than kMaxPlannedFields fields.

@@ -3,6 +3,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "direct.hpp"
 #include "format_runner.hpp"
 #include "freeform.hpp"
 
@@ -59,6 +60,7 @@ constexpr int kTextRecord = -1;
 
 int write(int unit, Layout layout, std::initializer_list<Item> items, Exits exits) {
   return guarded(unit, false, layout.text(), [&] {
+    if (detail::write_direct(unit, layout.text(), items)) return 0;
     FormattedStatement m(ChannelOut{unit}, layout.text(), exits);
     return run(m, items);
   });
@@ -66,6 +68,7 @@ int write(int unit, Layout layout, std::initializer_list<Item> items, Exits exit
 
 int read(int unit, Layout layout, std::initializer_list<Into> items, Exits exits) {
   return guarded(unit, true, layout.text(), [&] {
+    if (detail::read_direct(unit, layout.text(), items)) return 0;
     FormattedStatement m(ChannelIn{unit}, layout.text(), exits);
     return run(m, items);
   });
@@ -74,6 +77,7 @@ int read(int unit, Layout layout, std::initializer_list<Into> items, Exits exits
 int write_text(std::span<char> record, Layout layout, std::initializer_list<Item> items,
                Exits exits) {
   return guarded(kTextRecord, false, layout.text(), [&] {
+    if (detail::write_text_direct(record, layout.text(), items)) return 0;
     FormattedStatement m(TextOut{record}, layout.text(), exits);
     return run(m, items);
   });
@@ -82,6 +86,7 @@ int write_text(std::span<char> record, Layout layout, std::initializer_list<Item
 int read_text(std::string_view record, Layout layout, std::initializer_list<Into> items,
               Exits exits) {
   return guarded(kTextRecord, true, layout.text(), [&] {
+    if (detail::read_text_direct(record, layout.text(), items)) return 0;
     FormattedStatement m(TextIn{record}, layout.text(), exits);
     return run(m, items);
   });

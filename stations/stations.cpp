@@ -62,9 +62,11 @@ int StationTable::find(std::int32_t station) const {
 
 MarkCounts count_marks(std::span<const char, kMarks> marks) {
   MarkCounts counts;
+  // Counted without a jump per mark, which a month's random pattern of
+  // soundings would mispredict half the time.
   for (int i = 0; i < kMarks; i += 2) {
-    if (marks[i] == 'X') ++counts.n00;
-    if (marks[i + 1] == 'X') ++counts.n12;
+    counts.n00 += marks[static_cast<std::size_t>(i)] == 'X' ? 1 : 0;
+    counts.n12 += marks[static_cast<std::size_t>(i) + 1] == 'X' ? 1 : 0;
   }
   return counts;
 }

@@ -48,6 +48,10 @@ TEST(FixedDigits, SameTextAsToChars) {
   // Exact halves at the last decimal: ties go to the even digit.
   for (const double tie : {0.5, 1.5, 2.5, 0.125, 0.375, 2.675, 1.0 / 1024, 12345.5, 0.0, 4503599627370495.5})
     for (int d = 0; d <= 17; ++d) expect_as_to_chars(tie, d);
+  // Just above and just below one half of the last decimal, with the
+  // scaled value a whole 2^64 below the point.
+  for (const double near_half : {std::ldexp(922337203685479.0, -64), std::ldexp(922337203685477.0, -64)})
+    for (int d = 0; d <= 17; ++d) expect_as_to_chars(near_half, d);
 }
 
 // Nine significant digits of free-form reals against std::to_chars in

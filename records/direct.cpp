@@ -1,0 +1,369 @@
+// Statements on layouts of simple fields in one straight pass (direct.hpp).
+#include "direct.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "channel.hpp"
+#include "failure.hpp"
+#include "layout_compiler.hpp"
+#include "numeric.hpp"
+#include "simple_fields.hpp"
+
+namespace rec::detail {
+
+namespace {
+
+// Numbers held between checking a record and storing it.
+constexpr std::size_t kMaxNumbers = 64;
+// A record written in one piece; a longer one is built by the runner.
+constexpr std::size_t kMaxRecord = 4096;
+
+// The plan of a layout the cache holds, or nullptr (a layout that does not
+// parse, one the full cache could not take, one of other than simple fields).
+const FieldPlan* cached_plan(std::string_view text, const RecordLayout*& layout) {
+  std::shared_ptr<const RecordLayout> keep;
+  layout = compile(text, keep);
+  if (layout == nullptr || keep != nullptr) return nullptr;
+  return layout->fields.get();
+}
+
+// Where the next field stands, with a move (X, T) not yet applied: a move
+// only takes effect at the next field, so one that reaches past the record
+// costs nothing unless a field follows it.
+struct Columns {
+  std::size_t col = 0;
+  std::size_t pending = 0;
+  bool has_pending = false;
+
+  void move(const FieldPlan::Move& m) {
+    if (m.op == Op::X) {
+      pending = (has_pending ? pending : col) + static_cast<std::size_t>(m.w);
+      has_pending = true;
+    } else if (m.op == Op::T) {
+      pending = static_cast<std::size_t>(m.w - 1);
+      has_pending = true;
+    }
+  }
+  void settle() {
+    if (has_pending) col = pending;
+    has_pending = false;
+  }
+};
+
+union Number {
+  std::int32_t i;
+  double x;
+};
+
+// An A field read: from the column on, the last `length` of its w
+// characters (blanks past the record's end), blank-padded to `length`.
+void copy_text(std::string_view record, std::size_t col, std::size_t w, char* text, std::size_t length) {
+  const std::size_t skip = w > length ? w - length : 0;
+  const std::size_t take = w - skip;
+  const std::size_t from = col + skip;
+  std::size_t copied = 0;
+  if (from < record.size()) {
+    copied = std::min(take, record.size() - from);
+    std::memcpy(text, record.data() + from, copied);
+  }
+  std::memset(text + copied, ' ', length - copied);
+}
+
+// The characters of a numeric field starting at `col`: up to w of them,
+// cut at the end of the record (which ends the field).
+std::string_view numeric_chars(std::string_view record, std::size_t col, std::size_t w) {
+  if (col >= record.size()) return {};
+  return record.substr(col, std::min(w, record.size() - col));
+}
+
+bool read_number(const Step& s, std::string_view chars, Number& out) {
+  if (chars.find(',') != std::string_view::npos) return false;  // a field ended early: the runner's case
+  if (s.op == Op::I) {
+    IntFieldText number;
+    for (const char c : chars)
+      if (!number.take(c)) return false;
+    out.i = number.value();
+    return true;
+  }
+  RealFieldText number;
+  for (const char c : chars)
+    if (!number.take(c)) return false;
+  if (!number.complete()) return false;
+  out.x = number.value(s.d);
+  return true;
+}
+
+// Walks the fields of `plan` over `record` for `items`. With kStore false
+// it only reads the numbers into `numbers` and says whether all of them
+// read cleanly; with kStore true it stores them and the texts.
+template <bool kStore>
+bool walk_fields(const FieldPlan& plan, std::string_view record, std::initializer_list<Into> items, Number* numbers) {
+  const FieldPlan::Field* field = plan.fields.data();
+  Columns at;
+  std::size_t n = 0;
+  for (const Into& item : items) {
+    const std::size_t stride = item_stride(item.kind(), item.length());
+    auto* p = static_cast<char*>(item.data());
+    const auto first = static_cast<std::size_t>(field - plan.fields.data());
+    if (item.kind() == Kind::text && item.count() > 1 && plan.same_width_run[first] >= item.count() &&
+        field->data->w == static_cast<int>(item.length())) {
+      // An array on a stretch of equal A fields, as one field.
+      for (std::uint32_t k = 0; k < field->move_count; ++k) at.move(plan.moves[field->first_move + k]);
+      at.settle();
+      const std::size_t w = item.length() * item.count();
+      if constexpr (kStore) copy_text(record, at.col, w, p, w);
+      at.col += w;
+      field += item.count();
+      continue;
+    }
+    for (std::size_t i = 0; i < item.count(); ++i, ++field, p += stride) {
+      for (std::uint32_t k = 0; k < field->move_count; ++k) at.move(plan.moves[field->first_move + k]);
+      at.settle();
+      const Step& s = *field->data;
+      if (item.kind() == Kind::text) {
+        const std::size_t w = s.w < 0 ? item.length() : static_cast<std::size_t>(s.w);
+        if constexpr (kStore) copy_text(record, at.col, w, p, item.length());
+        at.col += w;
+        continue;
+      }
+      if (s.w <= 0) return false;
+      const auto w = static_cast<std::size_t>(s.w);
+      if constexpr (kStore) {
+        if (s.op == Op::I) {
+          store_number(item.kind(), p, 0, numbers[n].i, true);
+        } else {
+          store_number(item.kind(), p, numbers[n].x, 0, false);
+        }
+      } else {
+        if (n == kMaxNumbers || !read_number(s, numeric_chars(record, at.col, w), numbers[n])) return false;
+      }
+      ++n;
+      // The field ends at its width or at the record's end, whichever is
+      // first; never before where it began.
+      at.col = std::max(at.col, std::min(at.col + w, record.size()));
+    }
+  }
+  return true;
+}
+
+bool read_record(const FieldPlan& plan, std::string_view record, std::initializer_list<Into> items) {
+  Number numbers[kMaxNumbers];
+  if (!walk_fields<false>(plan, record, items, numbers)) return false;
+  walk_fields<true>(plan, record, items, numbers);
+  return true;
+}
+
+// True when an item's storage overlaps the text being read: storing the
+// first fields would change the characters of later ones.
+bool items_overlap(std::string_view record, std::initializer_list<Into> items) {
+  const char* begin = record.data();
+  const char* end = begin + record.size();
+  for (const Into& item : items) {
+    const auto* p = static_cast<const char*>(item.data());
+    const std::size_t bytes = item_stride(item.kind(), item.length()) * item.count();
+    if (p < end && begin < p + bytes) return true;
+  }
+  return false;
+}
+
+// A record built in one piece, as the runner places characters: at the
+// current column (after a pending move), overwriting, blanks filling any
+// gap before them.
+class RecordBuilder {
+ public:
+  // `limit`: a pending move must stay below it (a text record's length),
+  // or no limit.
+  explicit RecordBuilder(std::size_t limit) : limit_(limit) {}
+
+  bool put(std::string_view chars) {
+    if (at_.has_pending) {
+      if (at_.pending >= limit_) return false;  // off the end of a text record: the runner reports it
+      at_.settle();
+    }
+    if (at_.col + chars.size() > kMaxRecord) return false;
+    if (at_.col > hw_) std::memset(buf_ + hw_, ' ', at_.col - hw_);
+    std::memcpy(buf_ + at_.col, chars.data(), chars.size());
+    at_.col += chars.size();
+    hw_ = std::max(hw_, at_.col);
+    return true;
+  }
+  bool apply(const RecordLayout& layout, const FieldPlan::Move& m) {
+    if (m.op != Op::Lit) {
+      at_.move(m);
+      return true;
+    }
+    return put(layout.steps[static_cast<std::size_t>(m.w)].lit);
+  }
+  std::string_view text() const { return {buf_, hw_}; }
+
+ private:
+  std::size_t limit_;
+  Columns at_;
+  std::size_t hw_ = 0;
+  char buf_[kMaxRecord];
+};
+
+// One field's characters, edited as the runner edits them.
+void edit_field(const Step& s, const Item& item, const char* p, std::string& out) {
+  out.clear();
+  if (item.kind() == Kind::text) {
+    const std::size_t length = item.length();
+    if (s.w < 0) {
+      out.assign(p, length);
+      return;
+    }
+    const auto w = static_cast<std::size_t>(s.w);
+    if (w > length) out.append(w - length, ' ');
+    out.append(p, std::min(w, length));
+    return;
+  }
+  double x = 0;
+  std::int32_t iv = 0;
+  switch (item.kind()) {
+    case Kind::integer:
+      iv = *reinterpret_cast<const std::int32_t*>(p);
+      x = iv;
+      break;
+    case Kind::real32:
+      x = static_cast<double>(*reinterpret_cast<const float*>(p));
+      break;
+    case Kind::real64:
+      x = *reinterpret_cast<const double*>(p);
+      break;
+    case Kind::text:
+      break;
+  }
+  switch (s.op) {
+    case Op::I:
+      if (item.kind() != Kind::integer) iv = whole_part(x);  // a real under I: its whole part
+      edit_int(out, iv, s.w, s.d);
+      break;
+    case Op::F:
+      edit_fixed(out, x, s.w, s.d);
+      break;
+    default:
+      edit_exp(out, x, s.w, s.d);
+      break;
+  }
+}
+
+bool build_record(const RecordLayout& layout, const FieldPlan& plan, std::initializer_list<Item> items,
+                  RecordBuilder& record) {
+  static std::string scratch;
+  const FieldPlan::Field* field = plan.fields.data();
+  for (const Item& item : items) {
+    const std::size_t stride = item_stride(item.kind(), item.length());
+    const auto* p = static_cast<const char*>(item.data());
+    for (std::size_t i = 0; i < item.count(); ++i, ++field, p += stride) {
+      for (std::uint32_t k = 0; k < field->move_count; ++k)
+        if (!record.apply(layout, plan.moves[field->first_move + k])) return false;
+      edit_field(*field->data, item, p, scratch);
+      if (!record.put(scratch)) return false;
+    }
+  }
+  for (const FieldPlan::Move& m : plan.tail)
+    if (!record.apply(layout, m)) return false;
+  return true;
+}
+
+// A layout the direct writing can take: cached, planned, the items filling
+// its fields, and nothing after the last field that goes round again.
+const FieldPlan* write_plan(std::string_view text, std::initializer_list<Item> items, const RecordLayout*& layout) {
+  if (!planned_fields_enabled()) return nullptr;
+  const FieldPlan* plan = cached_plan(text, layout);
+  if (plan == nullptr || !plan->linear_tail || !items_fill_plan(*plan, items)) return nullptr;
+  return plan;
+}
+
+const FieldPlan* read_plan(std::string_view text, std::initializer_list<Into> items, const RecordLayout*& layout) {
+  if (!planned_fields_enabled()) return nullptr;
+  const FieldPlan* plan = cached_plan(text, layout);
+  if (plan == nullptr || plan->has_literal || !items_fill_plan(*plan, items)) return nullptr;
+  return plan;
+}
+
+Channel* channel_of(int unit) { return ChannelTable::instance().find(unit); }
+
+// Memory ran out while a record was built or stored: the report the
+// runner gives for its statement.
+[[noreturn]] void no_memory_for(const Channel* channel, int unit, const RecordLayout& layout) {
+  ReportInfo info;
+  info.internal = channel == nullptr;
+  info.unit = channel == nullptr ? -1 : unit;
+  if (channel != nullptr) info.name = channel->name();
+  info.layout = layout.text;
+  failure_report(kOutOfFreeSpace, "malloc failure", info);
+}
+
+bool items_overlap(std::span<char> out, std::initializer_list<Item> items) {
+  const char* begin = out.data();
+  const char* end = begin + out.size();
+  for (const Item& item : items) {
+    const auto* p = static_cast<const char*>(item.data());
+    const std::size_t bytes = item_stride(item.kind(), item.length()) * item.count();
+    if (p < end && begin < p + bytes) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool read_direct(int unit, std::string_view layout_text, std::initializer_list<Into> items) {
+  Channel* channel = channel_of(unit);
+  std::string_view record;
+  if (channel == nullptr || !channel->peek_whole_record(record)) return false;
+  const RecordLayout* layout = nullptr;
+  const FieldPlan* plan = read_plan(layout_text, items, layout);
+  if (plan == nullptr || items_overlap(record, items) || !read_record(*plan, record, items)) return false;
+  channel->take_peeked_record(record.size());
+  return true;
+}
+
+bool read_text_direct(std::string_view record, std::string_view layout_text, std::initializer_list<Into> items) {
+  const RecordLayout* layout = nullptr;
+  const FieldPlan* plan = read_plan(layout_text, items, layout);
+  if (record.data() == nullptr) record = std::string_view("", 0);
+  return plan != nullptr && !items_overlap(record, items) && read_record(*plan, record, items);
+}
+
+bool write_direct(int unit, std::string_view layout_text, std::initializer_list<Item> items) {
+  Channel* channel = channel_of(unit);
+  if (channel == nullptr || !channel->between_written_records()) return false;
+  const RecordLayout* layout = nullptr;
+  const FieldPlan* plan = write_plan(layout_text, items, layout);
+  if (plan == nullptr) return false;
+  try {
+    RecordBuilder record(static_cast<std::size_t>(-1));
+    if (!build_record(*layout, *plan, items, record)) return false;
+    channel->add_record(record.text());
+  } catch (const std::bad_alloc&) {
+    no_memory_for(channel, unit, *layout);
+  }
+  return true;
+}
+
+bool write_text_direct(std::span<char> out, std::string_view layout_text, std::initializer_list<Item> items) {
+  const RecordLayout* layout = nullptr;
+  const FieldPlan* plan = write_plan(layout_text, items, layout);
+  // An item stored in the record itself would be read after the fields
+  // before it were written over it.
+  if (plan == nullptr || items_overlap(out, items)) return false;
+  RecordBuilder record(out.size());
+  try {
+    if (!build_record(*layout, *plan, items, record)) return false;
+  } catch (const std::bad_alloc&) {
+    no_memory_for(nullptr, -1, *layout);
+  }
+  const std::string_view text = record.text();
+  const std::size_t kept = std::min(text.size(), out.size());
+  std::memcpy(out.data(), text.data(), kept);
+  std::memset(out.data() + kept, ' ', out.size() - kept);
+  return true;
+}
+
+}  // namespace rec::detail

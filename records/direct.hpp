@@ -1,0 +1,32 @@
+// Statements on layouts of simple fields carried out in one straight pass,
+// without a statement runner.
+//
+// Most statements the programs run are a record of plain fields on a layout
+// already compiled: read a record that is whole in the input block, or write
+// one to a channel between records. For those the runner's set-up (the
+// target taken apart, the group stack, the failure context) and its walk
+// cost more than the fields themselves. Each call here first makes sure the
+// statement can end only in success, touching nothing: the layout is cached
+// and planned, the items fill its fields, every number reads cleanly, the
+// channel stands between records. Then it transfers the fields and leaves
+// the channel as the runner would have. When anything is otherwise it
+// returns false having done nothing at all, and the caller runs the
+// statement the general way, which meets the same case and reports it.
+#pragma once
+
+#include <initializer_list>
+#include <span>
+#include <string_view>
+
+#include "records/records.hpp"
+
+namespace rec::detail {
+
+// Each returns true with the statement done (its status is 0), or false
+// with nothing done.
+bool read_direct(int unit, std::string_view layout, std::initializer_list<Into> items);
+bool read_text_direct(std::string_view record, std::string_view layout, std::initializer_list<Into> items);
+bool write_direct(int unit, std::string_view layout, std::initializer_list<Item> items);
+bool write_text_direct(std::span<char> record, std::string_view layout, std::initializer_list<Item> items);
+
+}  // namespace rec::detail
