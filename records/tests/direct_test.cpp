@@ -1,0 +1,176 @@
+// Statements done in one straight pass against the same statements run by
+// the layout runner: every case runs both ways and must give the same
+// values, text, files and status. The cases are the ones where the two
+// could part: moves back and past the record's end, fields the record cuts
+// short, commas, stray characters, quoted text after the last field, moves
+// off the end of a text record, items stored in the very text being read
+// or written, and a last record without its line-feed.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "records/records.hpp"
+#include "simple_fields.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+using rec::testing::ScratchDir;
+using rec::testing::slurp;
+
+// Runs `body` with the one-pass statements off and then on; both results
+// must agree.
+void expect_same_both_ways(const std::function<std::string()>& body) {
+  rec::detail::enable_planned_fields(false);
+  const std::string general = body();
+  rec::detail::enable_planned_fields(true);
+  const std::string direct = body();
+  EXPECT_EQ(direct, general);
+}
+
+// Item shapes the cases read into, each giving its values as text.
+using Reader = std::function<std::string(std::string_view record, rec::Layout layout)>;
+
+std::string three_ints(std::string_view record, rec::Layout layout) {
+  std::int32_t a = -7, b = -7, c = -7;
+  const int st = rec::read_text(record, layout, {a, b, c}, rec::kErrEndExit);
+  return std::to_string(st) + ":" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c);
+}
+
+std::string int_real_text(std::string_view record, rec::Layout layout) {
+  std::int32_t i = -7;
+  float x = -7.0f;
+  rec::FixedText<8> t("????????");
+  const int st = rec::read_text(record, layout, {i, x, t}, rec::kErrEndExit);
+  return std::to_string(st) + ":" + std::to_string(i) + "," + std::to_string(x) + ",[" + std::string(t.view()) + "]";
+}
+
+std::string two_doubles(std::string_view record, rec::Layout layout) {
+  double x = -7, y = -7;
+  const int st = rec::read_text(record, layout, {x, y}, rec::kErrEndExit);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%d:%.17g,%.17g", st, x, y);
+  return buf;
+}
+
+std::string int_and_marks(std::string_view record, rec::Layout layout) {
+  std::int32_t i = -7;
+  char marks[10];
+  const int st = rec::read_text(record, layout, {i, rec::Into::chars(marks)}, rec::kErrEndExit);
+  return std::to_string(st) + ":" + std::to_string(i) + ",[" + std::string(marks, sizeof marks) + "]";
+}
+
+TEST(DirectStatements, ReadTextRecords) {
+  struct Case {
+    rec::Layout layout;
+    const char* record;
+    Reader read;
+  };
+  const Case cases[] = {
+      {"(I5,F8.2,A8)", "  123  45.67abcdefgh", int_real_text},
+      {"(I5,F8.2,A8)", "  123", int_real_text},            // the record ends inside the fields
+      {"(I3,F6.2,A8)", "12,3.5,   xyz", int_real_text},    // commas end fields early
+      {"(I5,F8.2,A8)", "  1x3    1.00abc", int_real_text},  // a stray character
+      {"(I5,F8.2,A8)", "  123   1.0E", int_real_text},      // an exponent without digits
+      {"(T10,I3,T1,I3,X,I3)", "123456789012345", three_ints},
+      {"(2X,I3,10X,I3,I3)", "  12", three_ints},  // moves past the end, then more fields
+      {"(3(I2,1X))", " 1 -2 +3", three_ints},
+      {"(I3,I3,I3)", " - 1 2 3+4", three_ints},
+      {"(F8.3,F8.3)", "    1234  -1.5E2", two_doubles},  // implied decimals, exponent
+      {"(F8.0,D12.3)", " 1.5D+3  12345678901", two_doubles},
+      {"(F20.2,F5.1)", "12345678901234567890  1.5-1", two_doubles},  // long mantissa; sign starts exponent
+      {"(I2,10A1)", "12abcdefghij", int_and_marks},
+      {"(I2,10A1)", "12abc", int_and_marks},
+      {"(I2,1X,5A1,5A1)", "12 abcdefghij", int_and_marks},
+      {"(I2,A3,A3)", "12abcdefgh", int_and_marks},  // a shape that does not fit: the runner's failure
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.layout.text()) + " on \"" + c.record + "\"");
+    expect_same_both_ways([&] { return c.read(c.record, c.layout); });
+  }
+}
+
+// Items stored into the text they are read from, or written from the text
+// they are written into.
+TEST(DirectStatements, ItemsInsideTheirOwnRecord) {
+  expect_same_both_ways([] {
+    rec::FixedText<8> line("abcdefgh");
+    const int st = rec::read_text(line.view(), "(A4,A4)",
+                                  {rec::Into(line.span().subspan(4, 4)), rec::Into(line.span().subspan(0, 4))});
+    return std::to_string(st) + std::string(line.view());
+  });
+  expect_same_both_ways([] {
+    rec::FixedText<8> line("abcdefgh");
+    const std::string_view view = line.view();
+    const int st = rec::write_text(line.span(), "(A4,A4)", {view.substr(4, 4), view.substr(0, 4)});
+    return std::to_string(st) + std::string(line.view());
+  });
+}
+
+TEST(DirectStatements, WriteTextRecords) {
+  using Writer = std::function<int(std::span<char>)>;
+  struct Case {
+    const char* name;
+    Writer write;
+  };
+  const std::int32_t n = -42, big = 123456;
+  const float x = -3.14159f, tiny = -0.001f;
+  const double huge = 1.0e30;
+  const Case cases[] = {
+      {"plain", [&](std::span<char> r) { return rec::write_text(r, "(I5,F8.2,A6)", {n, x, "abc"}, rec::kErrExit); }},
+      {"overflow", [&](std::span<char> r) { return rec::write_text(r, "(I3,F5.1,F6.3)", {big, huge, tiny}, rec::kErrExit); }},
+      {"back", [&](std::span<char> r) { return rec::write_text(r, "(T10,I3,T2,I3)", {n, big}, rec::kErrExit); }},
+      {"tail", [&](std::span<char> r) { return rec::write_text(r, "(I3,' km',2X)", {n}, rec::kErrExit); }},
+      {"past end", [&](std::span<char> r) { return rec::write_text(r, "(I3,T30,I3)", {n, n}, rec::kErrExit); }},
+      {"at end", [&](std::span<char> r) { return rec::write_text(r, "(I3,T21,I3)", {n, n}, rec::kErrExit); }},
+      {"to end", [&](std::span<char> r) { return rec::write_text(r, "(I3,T20,I3)", {n, n}, rec::kErrExit); }},
+      {"cut", [&](std::span<char> r) { return rec::write_text(r, "(I3,A30)", {n, "a text longer than the record"}, rec::kErrExit); }},
+      {"widths", [&](std::span<char> r) { return rec::write_text(r, "(A,A3,A8)", {"ab", "abcdef", "ab"}, rec::kErrExit); }},
+      {"kinds", [&](std::span<char> r) { return rec::write_text(r, "(F6.2,D12.4,I3)", {n, x, huge}, rec::kErrExit); }},
+      {"groups", [&](std::span<char> r) { return rec::write_text(r, "(2(I3,'|'))", {n, big}, rec::kErrExit); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_same_both_ways([&] {
+      rec::FixedText<20> record("####################");
+      const int st = c.write(record.span());
+      return std::to_string(st) + "[" + std::string(record.view()) + "]";
+    });
+  }
+}
+
+// Records written to a file and read back, through a channel: the file's
+// bytes and every value read.
+TEST(DirectStatements, ChannelRecords) {
+  expect_same_both_ways([] {
+    ScratchDir dir;
+    std::string seen;
+    const std::int32_t n = 17;
+    const float x = 2.5f;
+    rec::open(20, "a.txt", "UNKNOWN");
+    for (int k = 0; k < 3; ++k) rec::write(20, "(I5,F8.2)", {n, x});
+    rec::write(20, "(T12,I3,T1,A4,T20,' end')", {n, "left"});
+    rec::write(20, "(I5,F8.2)", {n, x});
+    rec::write(20, "(I3,2X)", {n});
+    rec::close(20);
+    seen += slurp("a.txt") + "|";
+    {
+      std::FILE* f = std::fopen("a.txt", "a");
+      std::fputs("  9,  1.5", f);  // a last record with a comma and no line-feed
+      std::fclose(f);
+    }
+    rec::open(20, "a.txt", "OLD");
+    for (int k = 0; k < 9; ++k) {
+      std::int32_t i = -1;
+      float y = -1;
+      const int st = rec::read(20, "(I5,F8.2)", {i, y}, rec::kErrEndExit);
+      seen += std::to_string(st) + ":" + std::to_string(i) + "," + std::to_string(y) + ";";
+    }
+    rec::close(20);
+    return seen;
+  });
+}
+
+}  // namespace
