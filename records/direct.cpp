@@ -10,6 +10,7 @@
 
 #include "channel.hpp"
 #include "failure.hpp"
+#include "freeform.hpp"
 #include "layout_compiler.hpp"
 #include "numeric.hpp"
 #include "simple_fields.hpp"
@@ -343,6 +344,51 @@ bool write_direct(int unit, std::string_view layout_text, std::initializer_list<
     channel->add_record(record.text());
   } catch (const std::bad_alloc&) {
     no_memory_for(channel, unit, *layout);
+  }
+  return true;
+}
+
+bool write_list_direct(int unit, std::initializer_list<Item> items) {
+  if (!planned_fields_enabled()) return false;
+  Channel* channel = channel_of(unit);
+  if (channel == nullptr || !channel->between_written_records()) return false;
+  // The records in one buffer, each end marked, before any reaches the
+  // channel; more than the buffer holds is left to the writer.
+  struct ToBuffer {
+    char text[kMaxRecord];
+    std::size_t size = 0;
+    std::size_t ends[kMaxRecord + 1];  // every record holds a character at least, but the last
+    std::size_t records = 0;
+    bool full = false;
+    void add(std::string_view chars) {
+      if (chars.size() > kMaxRecord - size) {
+        full = true;
+        return;
+      }
+      std::memcpy(text + size, chars.data(), chars.size());
+      size += chars.size();
+    }
+    void end_record() { ends[records++] = size; }
+  };
+  static ToBuffer out;
+  static std::string scratch;
+  out.size = 0;
+  out.records = 0;
+  out.full = false;
+  std::size_t col = 0;
+  try {
+    for (const Item& item : items) {
+      lay_out_list_item(item, col, scratch, out);
+      if (out.full) return false;
+    }
+    out.end_record();
+    std::size_t from = 0;
+    for (std::size_t r = 0; r < out.records; ++r) {
+      channel->add_record(std::string_view(out.text + from, out.ends[r] - from));
+      from = out.ends[r];
+    }
+  } catch (const std::bad_alloc&) {
+    out_of_memory(unit, false, "list io");
   }
   return true;
 }

@@ -24,58 +24,15 @@ ListWriter::ListWriter(int unit, Exits exits) : unit_(unit) {
   }
 }
 
-// Appends one item's text, ending the record first when the item would reach
-// column 80. `test_length` is what the rule counts (digits only for integers).
-void ListWriter::place(std::string_view text, std::size_t test_length) {
-  if (col_ != 0 && col_ + test_length >= 80) {
-    channel_->end_record();
-    col_ = 0;
-  }
-  channel_->append(text);
-  col_ += text.size();
-}
-
 int ListWriter::put(const Item& item) {
   if (status_ != 0) return status_;
-  const Kind kind = item.kind();
-  const void* data = item.data();
-  const std::size_t length = item.length();
-  const std::size_t count = item.count();
+  struct ToChannel {
+    Channel* channel;
+    void add(std::string_view chars) { channel->append(chars); }
+    void end_record() { channel->end_record(); }
+  } out{channel_};
   try {
-    for (std::size_t i = 0; i < count; ++i) {
-      scratch_.clear();
-      switch (kind) {
-        case Kind::integer: {
-          const std::int32_t v = static_cast<const std::int32_t*>(data)[i];
-          const std::string digits = std::to_string(v < 0 ? -static_cast<std::int64_t>(v) : v);
-          scratch_.push_back(' ');
-          if (v < 0) scratch_.push_back('-');
-          scratch_ += digits;
-          place(scratch_, digits.size());
-          break;
-        }
-        case Kind::real32:
-          list_real(scratch_, static_cast<double>(static_cast<const float*>(data)[i]));
-          place(scratch_, scratch_.size());
-          break;
-        case Kind::real64:
-          list_real(scratch_, static_cast<const double*>(data)[i]);
-          place(scratch_, scratch_.size());
-          break;
-        case Kind::text: {
-          const std::string_view text(static_cast<const char*>(data) + i * length, length);
-          if (col_ != 0 && col_ + length >= 80) {
-            channel_->end_record();
-            col_ = 0;
-          }
-          if (col_ == 0) scratch_.push_back(' ');  // every record begins with a blank
-          scratch_ += text;
-          channel_->append(scratch_);
-          col_ += scratch_.size();
-          break;
-        }
-      }
-    }
+    lay_out_list_item(item, col_, scratch_, out);
   } catch (const std::bad_alloc&) {
     out_of_memory(unit_, false, "list io");
   }

@@ -173,4 +173,24 @@ TEST(DirectStatements, ChannelRecords) {
   });
 }
 
+// Free-form records: values of every kind, the 80-column rule breaking a
+// statement over several records, and a statement longer than one pass
+// takes.
+TEST(DirectStatements, FreeFormRecords) {
+  expect_same_both_ways([] {
+    ScratchDir dir;
+    const std::int32_t ints[12] = {0, -1, 7, 123456789, -2147483647, 42, 5, 6, 7, 8, 9, 10};
+    const float reals[6] = {0.0f, -1.5f, 3.14159f, 1.0e-5f, 2.5e12f, -0.000123f};
+    const double d = 1.0 / 3.0;
+    const std::string long_text(5000, 'x');
+    rec::open(21, "list.txt", "UNKNOWN");
+    rec::write_list(21, {ints, reals, d, "UNKNOWN STATION: ", ints[3]});
+    rec::write_list(21, {std::string_view(long_text.data(), 70), std::string_view(long_text.data(), 20)});
+    rec::write_list(21, {long_text});
+    rec::write_list(21, {});
+    rec::close(21);
+    return slurp("list.txt");
+  });
+}
+
 }  // namespace
