@@ -181,16 +181,23 @@ class RecordBuilder {
   // or no limit.
   explicit RecordBuilder(std::size_t limit) : limit_(limit) {}
 
-  bool put(std::string_view chars) {
+  // Room for `n` characters at the current column, or nullptr.
+  char* reserve(std::size_t n) {
     if (at_.has_pending) {
-      if (at_.pending >= limit_) return false;  // off the end of a text record: the runner reports it
+      if (at_.pending >= limit_) return nullptr;  // off the end of a text record: the runner reports it
       at_.settle();
     }
-    if (at_.col + chars.size() > kMaxRecord) return false;
+    if (at_.col + n > kMaxRecord) return nullptr;
     if (at_.col > hw_) std::memset(buf_ + hw_, ' ', at_.col - hw_);
-    std::memcpy(buf_ + at_.col, chars.data(), chars.size());
-    at_.col += chars.size();
+    char* field = buf_ + at_.col;
+    at_.col += n;
     hw_ = std::max(hw_, at_.col);
+    return field;
+  }
+  bool put(std::string_view chars) {
+    char* field = reserve(chars.size());
+    if (field == nullptr) return false;
+    std::memcpy(field, chars.data(), chars.size());
     return true;
   }
   bool apply(const RecordLayout& layout, const FieldPlan::Move& m) {
@@ -209,48 +216,59 @@ class RecordBuilder {
   char buf_[kMaxRecord];
 };
 
-// One field's characters, edited as the runner edits them.
-void edit_field(const Step& s, const Item& item, const char* p, std::string& out) {
-  out.clear();
+// One field, edited as the runner edits it, placed in the record.
+bool put_field(const Step& s, const Item& item, const char* p, RecordBuilder& record, std::string& scratch) {
   if (item.kind() == Kind::text) {
     const std::size_t length = item.length();
-    if (s.w < 0) {
-      out.assign(p, length);
-      return;
-    }
+    if (s.w < 0) return record.put(std::string_view(p, length));
     const auto w = static_cast<std::size_t>(s.w);
-    if (w > length) out.append(w - length, ' ');
-    out.append(p, std::min(w, length));
-    return;
+    char* field = record.reserve(w);
+    if (field == nullptr) return false;
+    if (w > length) {
+      std::memset(field, ' ', w - length);
+      std::memcpy(field + (w - length), p, length);
+    } else {
+      std::memcpy(field, p, w);  // its first w characters
+    }
+    return true;
   }
   double x = 0;
   std::int32_t iv = 0;
   switch (item.kind()) {
     case Kind::integer:
-      iv = *reinterpret_cast<const std::int32_t*>(p);
+      std::memcpy(&iv, p, sizeof iv);
       x = iv;
       break;
-    case Kind::real32:
-      x = static_cast<double>(*reinterpret_cast<const float*>(p));
+    case Kind::real32: {
+      float f = 0;
+      std::memcpy(&f, p, sizeof f);
+      x = static_cast<double>(f);
       break;
+    }
     case Kind::real64:
-      x = *reinterpret_cast<const double*>(p);
+      std::memcpy(&x, p, sizeof x);
       break;
     case Kind::text:
       break;
   }
-  switch (s.op) {
-    case Op::I:
-      if (item.kind() != Kind::integer) iv = whole_part(x);  // a real under I: its whole part
-      edit_int(out, iv, s.w, s.d);
-      break;
-    case Op::F:
-      edit_fixed(out, x, s.w, s.d);
-      break;
-    default:
-      edit_exp(out, x, s.w, s.d);
-      break;
+  const std::size_t w = s.w > 0 ? static_cast<std::size_t>(s.w) : 0;
+  if (s.op == Op::D) {
+    scratch.clear();
+    edit_exp(scratch, x, s.w, s.d);
+    return record.put(scratch);
   }
+  char* field = record.reserve(w);
+  if (field == nullptr) return false;
+  if (w == 0) return true;  // no characters; a pending move still took effect
+  if (s.op == Op::I) {
+    if (item.kind() != Kind::integer) iv = whole_part(x);  // a real under I: its whole part
+    edit_int_into(field, w, iv, s.d);
+  } else if (!edit_fixed_into(field, w, x, s.d)) {
+    scratch.clear();
+    edit_fixed(scratch, x, s.w, s.d);
+    std::memcpy(field, scratch.data(), w);
+  }
+  return true;
 }
 
 bool build_record(const RecordLayout& layout, const FieldPlan& plan, std::initializer_list<Item> items,
@@ -263,8 +281,7 @@ bool build_record(const RecordLayout& layout, const FieldPlan& plan, std::initia
     for (std::size_t i = 0; i < item.count(); ++i, ++field, p += stride) {
       for (std::uint32_t k = 0; k < field->move_count; ++k)
         if (!record.apply(layout, plan.moves[field->first_move + k])) return false;
-      edit_field(*field->data, item, p, scratch);
-      if (!record.put(scratch)) return false;
+      if (!put_field(*field->data, item, p, record, scratch)) return false;
     }
   }
   for (const FieldPlan::Move& m : plan.tail)

@@ -1,7 +1,7 @@
 // Number editing for the record layer. Digits always come from the exact
 // binary value, correctly rounded with exact ties to even: through
 // std::to_chars, or, for the usual fixed fields, through exact integer
-// arithmetic on the value's bits (fixed_digits); nothing here computes
+// arithmetic on the value's bits (scaled_integer); nothing here computes
 // digits by scaling in floating point.
 #include <algorithm>
 #include <bit>
@@ -138,87 +138,94 @@ std::size_t put_digits(std::uint64_t v, char* buf) {
 
 }  // namespace
 
-bool fixed_digits(double a, int d, char* buf, std::size_t& len, bool* nonzero) {
-  std::uint64_t q = 0;
-  if (!scaled_integer(a, d, q)) return false;
-  if (nonzero != nullptr) *nonzero = q != 0;
-  char digits[20];
-  const std::size_t n = put_digits(q, digits);
-  const auto ud = static_cast<std::size_t>(d);
-  if (n > ud) {
-    // dddd.dd: the digits with the point among them.
-    const std::size_t whole = n - ud;
-    std::memcpy(buf, digits, whole);
-    len = whole;
-    if (ud > 0) {
-      buf[len++] = '.';
-      std::memcpy(buf + len, digits + whole, ud);
-      len += ud;
-    }
-    return true;
-  }
-  // 0.00dd: at least one digit before the point, zeros in front as needed.
-  buf[0] = '0';
-  buf[1] = '.';
-  std::memset(buf + 2, '0', ud - n);
-  std::memcpy(buf + 2 + (ud - n), digits, n);
-  len = 2 + ud;
-  return true;
-}
-
-void edit_int(std::string& out, std::int32_t v, int w, int m) {
+void edit_int_into(char* field, std::size_t w, std::int32_t v, int m) {
   char digits[16];
   const std::uint64_t mag = v < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(v))
                                   : static_cast<std::uint64_t>(v);
   std::size_t len = 0;
-  if (!(m == 0 && v == 0)) {  // Iw.0 writes nothing but blanks for zero
-    len = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, mag).ptr - digits);
-  }
+  if (!(m == 0 && v == 0)) len = put_digits(mag, digits);  // Iw.0 writes nothing but blanks for zero
   const std::size_t nd = m > 0 ? std::max(len, static_cast<std::size_t>(m)) : len;
   const std::size_t n = nd + (v < 0 ? 1 : 0);
-  if (w < 0 || n > static_cast<std::size_t>(w)) {
-    asterisks(out, w);
+  if (n > w) {
+    std::memset(field, '*', w);
     return;
   }
-  out.append(static_cast<std::size_t>(w) - n, ' ');
-  if (v < 0) out.push_back('-');
-  out.append(nd - len, '0');
-  out.append(digits, len);
+  std::size_t at = w - n;
+  std::memset(field, ' ', at);
+  if (v < 0) field[at++] = '-';
+  std::memset(field + at, '0', nd - len);
+  std::memcpy(field + at + (nd - len), digits, len);
+}
+
+void edit_int(std::string& out, std::int32_t v, int w, int m) {
+  if (w <= 0) return;
+  const std::size_t start = out.size();
+  out.resize(start + static_cast<std::size_t>(w));
+  edit_int_into(out.data() + start, static_cast<std::size_t>(w), v, m);
+}
+
+bool edit_fixed_into(char* field, std::size_t w, double x, int d) {
+  if (!std::isfinite(x)) {
+    std::memset(field, '*', w);
+    return true;
+  }
+  std::uint64_t q = 0;
+  if (!scaled_integer(std::fabs(x), d, q)) return false;
+  // A negative value that rounds to zero, and negative zero, carry no sign.
+  const bool minus = std::signbit(x) && q != 0;
+  // The digits from the last one back: the fraction, the point (always
+  // written), then the whole part, a 0 at least.
+  char text[48];
+  std::size_t at = sizeof text;
+  if (d == 0) text[--at] = '.';
+  for (int k = 0; k < d; ++k) {
+    text[--at] = static_cast<char>('0' + q % 10);
+    q /= 10;
+  }
+  if (d > 0) text[--at] = '.';
+  do {
+    text[--at] = static_cast<char>('0' + q % 10);
+    q /= 10;
+  } while (q != 0);
+  std::size_t len = sizeof text - at;
+  const std::size_t sign = minus ? 1 : 0;
+  if (len + sign > w) {
+    if (len + sign == w + 1 && text[at] == '0') {  // drop the 0 before the point
+      ++at;
+      --len;
+    } else {
+      std::memset(field, '*', w);
+      return true;
+    }
+  }
+  std::memset(field, ' ', w - len - sign);
+  if (minus) field[w - len - 1] = '-';
+  std::memcpy(field + (w - len), text + at, len);
+  return true;
 }
 
 void edit_fixed(std::string& out, double x, int w, int d) {
   if (w <= 0) return;
-  if (!std::isfinite(x)) {
+  const std::size_t start = out.size();
+  out.resize(start + static_cast<std::size_t>(w));
+  if (edit_fixed_into(out.data() + start, static_cast<std::size_t>(w), x, d)) return;
+  out.resize(start);
+  // Digits past what the exact arithmetic covers: from std::to_chars.
+  std::string buf(kBuf, '\0');
+  const auto r = std::to_chars(buf.data(), buf.data() + kBuf - 1, std::fabs(x), std::chars_format::fixed, d);
+  if (r.ec != std::errc()) {
     asterisks(out, w);
     return;
   }
-  const double a = std::fabs(x);
-  char small[64];
-  std::string large;  // only for values past what the exact digits cover
-  char* buf = small;
-  std::size_t len = 0;
-  bool nonzero = false;
-  bool counted = false;
-  if (d <= static_cast<int>(sizeof small) - 24 && fixed_digits(a, d, buf, len, &nonzero)) {
-    counted = true;
-  } else {
-    large.resize(kBuf);
-    buf = large.data();
-    const auto r = std::to_chars(buf, buf + kBuf - 1, a, std::chars_format::fixed, d);
-    if (r.ec != std::errc()) {
-      asterisks(out, w);
-      return;
-    }
-    len = static_cast<std::size_t>(r.ptr - buf);
-  }
+  std::size_t len = static_cast<std::size_t>(r.ptr - buf.data());
   if (d == 0) buf[len++] = '.';  // the point is always written
-  if (!counted)
-    for (std::size_t i = 0; i < len; ++i) nonzero |= (buf[i] >= '1' && buf[i] <= '9');
+  bool nonzero = false;
+  for (std::size_t i = 0; i < len; ++i) nonzero |= (buf[i] >= '1' && buf[i] <= '9');
   // A negative value that rounds to zero, and negative zero, carry no sign.
   const bool minus = std::signbit(x) && nonzero;
   const std::size_t n = len + (minus ? 1 : 0);
   const auto uw = static_cast<std::size_t>(w);
-  const char* text = buf;
+  const char* text = buf.data();
   if (n > uw) {
     if (n == uw + 1 && buf[0] == '0') {  // drop the 0 before the point
       ++text;
@@ -228,11 +235,9 @@ void edit_fixed(std::string& out, double x, int w, int d) {
       return;
     }
   }
-  const std::size_t start = out.size();
-  out.resize(start + uw, ' ');
-  char* field = out.data() + start + (uw - len);
-  std::memcpy(field, text, len);
-  if (minus) field[-1] = '-';
+  out.append(uw - len - (minus ? 1 : 0), ' ');
+  if (minus) out.push_back('-');
+  out.append(text, len);
 }
 
 void edit_exp(std::string& out, double x, int w, int d) {

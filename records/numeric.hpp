@@ -15,11 +15,12 @@ namespace rec::detail {
 void edit_int(std::string& out, std::int32_t v, int w, int m);  // m < 0: plain Iw
 void edit_fixed(std::string& out, double x, int w, int d);      // Fw.d
 void edit_exp(std::string& out, double x, int w, int d);        // Dw.d
-// The text std::to_chars gives for a >= 0 in fixed form with d decimals,
-// computed exactly from the bits, for a below 2^53 and d up to 17 (false
-// otherwise, and nothing written). buf needs d + 20 characters. When
-// `nonzero` is given it tells whether any digit is other than zero.
-bool fixed_digits(double a, int d, char* buf, std::size_t& len, bool* nonzero = nullptr);
+// The same fields edited into `w` (> 0) characters in place. A fixed
+// field whose digits the exact 64-bit arithmetic does not cover (a value
+// of 2^53 or more, many decimals) is left alone: false, and edit_fixed
+// does it.
+void edit_int_into(char* field, std::size_t w, std::int32_t v, int m);
+bool edit_fixed_into(char* field, std::size_t w, double x, int d);
 // The nine significant digits of a > 0 rounded once (exact ties to even),
 // and the decimal exponent X of the rounded value: a = d.dddddddd x 10^X.
 void nine_digits(double a, char (&digits)[9], int& X);

@@ -1,9 +1,12 @@
-// The exact fixed-form digits against std::to_chars, which they replace for
-// the usual fields: random values across the whole range below 2^53,
+// Fixed and free-form numbers edited from exact integer arithmetic on the
+// value's bits, against the plain editing from std::to_chars that they
+// replace: random values across the whole range below 2^53 and past it,
 // single-precision values widened as the layouts' F fields receive them,
-// and exact halfway cases, which must round to even.
+// exact halfway cases (which round to even), signs, values that round to
+// zero, and fields too narrow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -12,46 +15,84 @@
 #include <limits>
 #include <random>
 #include <string>
-#include <algorithm>
 
 #include "numeric.hpp"
 
 namespace {
 
-void expect_as_to_chars(double a, int d) {
-  char want[1024];
-  const auto r = std::to_chars(want, want + sizeof want, a, std::chars_format::fixed, d);
-  char got[64];
-  std::size_t len = 0;
-  if (!rec::detail::fixed_digits(a, d, got, len)) {
-    // Only a scaled value past 64 bits is left to std::to_chars.
-    EXPECT_GT(a * std::pow(10.0, d), 1.8e19) << a << " with " << d << " decimals";
-    return;
-  }
-  EXPECT_EQ(std::string(got, len), std::string(want, r.ptr)) << "value " << a << " with " << d << " decimals";
-}
-
-TEST(FixedDigits, SameTextAsToChars) {
-  std::mt19937_64 rng(53);
-  for (int d = 0; d <= 17; ++d) {
-    for (int k = 0; k < 20000; ++k) {
-      // Any double below 2^53, by its bits.
-      const std::uint64_t bits = rng() % 0x4340000000000000ULL;
-      double a = 0;
-      std::memcpy(&a, &bits, sizeof a);
-      expect_as_to_chars(a, d);
-      // A float widened, of an everyday size.
-      const float f = std::uniform_real_distribution<float>(0.0f, 2000.0f)(rng);
-      expect_as_to_chars(static_cast<double>(f), d);
+// Fw.d edited plainly: the fixed text std::to_chars gives for the
+// magnitude, the point always written, a minus sign only on a value that
+// does not round to zero, the 0 before the point dropped when that is what
+// makes it fit, asterisks when nothing does.
+std::string reference_fixed(double x, int w, int d) {
+  if (w <= 0) return "";
+  const auto uw = static_cast<std::size_t>(w);
+  if (!std::isfinite(x)) return std::string(uw, '*');
+  static char buf[2048];
+  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::fixed, d);
+  std::string text(buf, r.ptr);
+  if (d == 0) text += '.';
+  const bool minus = std::signbit(x) && text.find_first_of("123456789") != std::string::npos;
+  const std::size_t sign = minus ? 1 : 0;
+  if (text.size() + sign > uw) {
+    if (text.size() + sign == uw + 1 && text[0] == '0') {
+      text.erase(0, 1);
+    } else {
+      return std::string(uw, '*');
     }
   }
-  // Exact halves at the last decimal: ties go to the even digit.
-  for (const double tie : {0.5, 1.5, 2.5, 0.125, 0.375, 2.675, 1.0 / 1024, 12345.5, 0.0, 4503599627370495.5})
-    for (int d = 0; d <= 17; ++d) expect_as_to_chars(tie, d);
-  // Just above and just below one half of the last decimal, with the
-  // scaled value a whole 2^64 below the point.
-  for (const double near_half : {std::ldexp(922337203685479.0, -64), std::ldexp(922337203685477.0, -64)})
-    for (int d = 0; d <= 17; ++d) expect_as_to_chars(near_half, d);
+  return std::string(uw - text.size() - sign, ' ') + (minus ? "-" : "") + text;
+}
+
+void expect_as_reference(double x, int d) {
+  for (const int w : {40, 12, 8, 6, 4, 2, 1}) {
+    std::string got;
+    rec::detail::edit_fixed(got, x, w, d);
+    EXPECT_EQ(got, reference_fixed(x, w, d)) << "value " << x << " as F" << w << "." << d;
+  }
+}
+
+TEST(FixedDigits, FixedFieldsAsToChars) {
+  std::mt19937_64 rng(53);
+  for (int d = 0; d <= 17; ++d) {
+    for (int k = 0; k < 4000; ++k) {
+      // Any double below 2^56 (a few past 2^53), by its bits, either sign.
+      const std::uint64_t bits = rng() % 0x4370000000000000ULL;
+      double a = 0;
+      std::memcpy(&a, &bits, sizeof a);
+      expect_as_reference(rng() % 2 == 0 ? a : -a, d);
+      // A float widened, of an everyday size.
+      const float f = std::uniform_real_distribution<float>(-2000.0f, 2000.0f)(rng);
+      expect_as_reference(static_cast<double>(f), d);
+    }
+  }
+  // Exact halves at the last decimal (ties go to the even digit), values
+  // just above and below one half with the scaled value 2^64 below the
+  // point, zeros of both signs, and what is not finite.
+  for (const double x : {0.5, 1.5, 2.5, 0.125, 0.375, 2.675, 1.0 / 1024, 12345.5, 0.0, -0.0, -0.004,
+                         4503599627370495.5, std::ldexp(922337203685479.0, -64),
+                         std::ldexp(922337203685477.0, -64), 1e300, -1e-300,
+                         std::numeric_limits<double>::infinity(), std::nan("")})
+    for (int d = 0; d <= 17; ++d) expect_as_reference(x, d);
+}
+
+TEST(FixedDigits, IntegerFields) {
+  // Iw and Iw.m against the text of std::to_string.
+  const auto reference = [](std::int32_t v, int w, int m) {
+    std::string digits = (m == 0 && v == 0) ? "" : std::to_string(std::abs(static_cast<long long>(v)));
+    if (m > 0 && digits.size() < static_cast<std::size_t>(m)) digits.insert(0, static_cast<std::size_t>(m) - digits.size(), '0');
+    if (v < 0) digits.insert(0, "-");
+    if (w <= 0) return std::string();
+    if (digits.size() > static_cast<std::size_t>(w)) return std::string(static_cast<std::size_t>(w), '*');
+    return std::string(static_cast<std::size_t>(w) - digits.size(), ' ') + digits;
+  };
+  for (const std::int32_t v : {0, 1, -1, 9, 10, -99, 12345, -2147483647 - 1, 2147483647})
+    for (const int w : {0, 1, 2, 3, 5, 12})
+      for (const int m : {-1, 0, 1, 3, 6}) {
+        std::string got;
+        rec::detail::edit_int(got, v, w, m);
+        EXPECT_EQ(got, reference(v, w, m)) << v << " as I" << w << "." << m;
+      }
 }
 
 // Nine significant digits of free-form reals against std::to_chars in
@@ -153,14 +194,6 @@ TEST(FixedDigits, DecimalTextAsFromChars) {
     const double got = t.value();
     EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << text << " gave " << got;
   }
-}
-
-TEST(FixedDigits, LeavesTheRestToToChars) {
-  char buf[64];
-  std::size_t len = 0;
-  EXPECT_FALSE(rec::detail::fixed_digits(9007199254740992.0, 2, buf, len));  // 2^53
-  EXPECT_FALSE(rec::detail::fixed_digits(1.0, 18, buf, len));
-  EXPECT_FALSE(rec::detail::fixed_digits(-1.0, 2, buf, len));
 }
 
 }  // namespace
