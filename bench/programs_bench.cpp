@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -105,9 +106,17 @@ void time_program(benchmark::State& state, const std::vector<const char*>& argv,
 
 void no_preparation() {}
 
+// The program to time: the one built beside this benchmark, or another
+// build of it named in the environment, to set two versions side by side
+// (BENCH_STATIONLISTS, BENCH_RECONDECODE).
+const char* program(const char* variable, const char* built) {
+  const char* other = std::getenv(variable);
+  return other != nullptr && *other != '\0' ? other : built;
+}
+
 void BM_stationlists_program(benchmark::State& state) {
   // The program refuses to overwrite its lists.
-  time_program(state, {PROJ_STATIONLISTS}, [] {
+  time_program(state, {program("BENCH_STATIONLISTS", PROJ_STATIONLISTS)}, [] {
     for (const char* list : {"stnlist0012", "stnlist12", "stnlist00"}) fs::remove(list);
   });
 }
@@ -119,7 +128,7 @@ void BM_cat_station_files(benchmark::State& state) {
 BENCHMARK(BM_cat_station_files)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_recondecode_drop_program(benchmark::State& state) {
-  time_program(state, {PROJ_RECONDECODE, "drop", "feed.txt", "26", "8", "25", "2"}, no_preparation);
+  time_program(state, {program("BENCH_RECONDECODE", PROJ_RECONDECODE), "drop", "feed.txt", "26", "8", "25", "2"}, no_preparation);
 }
 BENCHMARK(BM_recondecode_drop_program)->UseManualTime()->Unit(benchmark::kMillisecond);
 
