@@ -21,40 +21,19 @@
 #include <vector>
 
 #include "fuzz/harness.hpp"
+#include "fuzz/record_items.hpp"
 #include "records/fixed_text.hpp"
 #include "records/records.hpp"
 #include "simple_fields.hpp"
 
 namespace {
 
-struct Values {
-  std::array<std::int32_t, 4> i{};
-  std::array<float, 4> f{};
-  std::array<double, 4> d{};
-  std::array<rec::FixedText<12>, 4> t{};
-  std::array<std::int32_t, 3> array{};
-};
-
 constexpr int kOutUnit = 20;
 constexpr int kInUnit = 21;
 
-rec::Into into(Values& v, unsigned kinds, int k) {
-  switch ((kinds >> (2 * k)) & 3u) {
-    case 0: return v.i[static_cast<std::size_t>(k)];
-    case 1: return v.f[static_cast<std::size_t>(k)];
-    case 2: return v.d[static_cast<std::size_t>(k)];
-    default: return v.t[static_cast<std::size_t>(k)];
-  }
-}
-
-rec::Item item(const Values& v, unsigned kinds, int k) {
-  switch ((kinds >> (2 * k)) & 3u) {
-    case 0: return v.i[static_cast<std::size_t>(k)];
-    case 1: return v.f[static_cast<std::size_t>(k)];
-    case 2: return v.d[static_cast<std::size_t>(k)];
-    default: return v.t[static_cast<std::size_t>(k)];
-  }
-}
+using fuzz::Values;
+using fuzz::into;
+using fuzz::item;
 
 // The values' bytes, so that two NaNs of the same bits compare equal.
 void note_values(std::string& out, const Values& v) {

@@ -18,40 +18,18 @@
 #include <vector>
 
 #include "fuzz/harness.hpp"
+#include "fuzz/record_items.hpp"
 #include "records/fixed_text.hpp"
 #include "records/records.hpp"
 
 namespace {
 
-struct Values {
-  std::array<std::int32_t, 4> i{};
-  std::array<float, 4> f{};
-  std::array<double, 4> d{};
-  std::array<rec::FixedText<12>, 4> t{};
-  std::array<std::int32_t, 3> array{};
-};
-
 constexpr int kOutUnit = 20;
 constexpr int kInUnit = 21;
 
-// Item k as chosen by the kinds byte.
-rec::Into into(Values& v, unsigned kinds, int k) {
-  switch ((kinds >> (2 * k)) & 3u) {
-    case 0: return v.i[k];
-    case 1: return v.f[k];
-    case 2: return v.d[k];
-    default: return v.t[k];
-  }
-}
-
-rec::Item item(const Values& v, unsigned kinds, int k) {
-  switch ((kinds >> (2 * k)) & 3u) {
-    case 0: return v.i[k];
-    case 1: return v.f[k];
-    case 2: return v.d[k];
-    default: return v.t[k];
-  }
-}
+using fuzz::Values;
+using fuzz::into;
+using fuzz::item;
 
 int read_items(rec::Statement st, Values& v, unsigned kinds, bool with_array) {
   for (int k = 0; k < 4; ++k) st.get(into(v, kinds, k));

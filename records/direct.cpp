@@ -61,20 +61,6 @@ union Number {
   double x;
 };
 
-// An A field read: from the column on, the last `length` of its w
-// characters (blanks past the record's end), blank-padded to `length`.
-void copy_text(std::string_view record, std::size_t col, std::size_t w, char* text, std::size_t length) {
-  const std::size_t skip = w > length ? w - length : 0;
-  const std::size_t take = w - skip;
-  const std::size_t from = col + skip;
-  std::size_t copied = 0;
-  if (from < record.size()) {
-    copied = std::min(take, record.size() - from);
-    std::memcpy(text, record.data() + from, copied);
-  }
-  std::memset(text + copied, ' ', length - copied);
-}
-
 // The characters of a numeric field starting at `col`: up to w of them,
 // cut at the end of the record (which ends the field).
 std::string_view numeric_chars(std::string_view record, std::size_t col, std::size_t w) {
@@ -117,7 +103,7 @@ bool walk_fields(const FieldPlan& plan, std::string_view record, std::initialize
       for (std::uint32_t k = 0; k < field->move_count; ++k) at.move(plan.moves[field->first_move + k]);
       at.settle();
       const std::size_t w = item.length() * item.count();
-      if constexpr (kStore) copy_text(record, at.col, w, p, w);
+      if constexpr (kStore) copy_text_field(record, at.col, w, p, w);
       at.col += w;
       field += item.count();
       continue;
@@ -128,7 +114,7 @@ bool walk_fields(const FieldPlan& plan, std::string_view record, std::initialize
       const Step& s = *field->data;
       if (item.kind() == Kind::text) {
         const std::size_t w = s.w < 0 ? item.length() : static_cast<std::size_t>(s.w);
-        if constexpr (kStore) copy_text(record, at.col, w, p, item.length());
+        if constexpr (kStore) copy_text_field(record, at.col, w, p, item.length());
         at.col += w;
         continue;
       }
@@ -157,19 +143,6 @@ bool read_record(const FieldPlan& plan, std::string_view record, std::initialize
   if (!walk_fields<false>(plan, record, items, numbers)) return false;
   walk_fields<true>(plan, record, items, numbers);
   return true;
-}
-
-// True when an item's storage overlaps the text being read: storing the
-// first fields would change the characters of later ones.
-bool items_overlap(std::string_view record, std::initializer_list<Into> items) {
-  const char* begin = record.data();
-  const char* end = begin + record.size();
-  for (const Into& item : items) {
-    const auto* p = static_cast<const char*>(item.data());
-    const std::size_t bytes = item_stride(item.kind(), item.length()) * item.count();
-    if (p < end && begin < p + bytes) return true;
-  }
-  return false;
 }
 
 // A record built in one piece, as the runner places characters: at the
@@ -318,17 +291,6 @@ Channel* channel_of(int unit) { return ChannelTable::instance().find(unit); }
   failure_report(kOutOfFreeSpace, "malloc failure", info);
 }
 
-bool items_overlap(std::span<char> out, std::initializer_list<Item> items) {
-  const char* begin = out.data();
-  const char* end = begin + out.size();
-  for (const Item& item : items) {
-    const auto* p = static_cast<const char*>(item.data());
-    const std::size_t bytes = item_stride(item.kind(), item.length()) * item.count();
-    if (p < end && begin < p + bytes) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 bool read_direct(int unit, std::string_view layout_text, std::initializer_list<Into> items) {
@@ -337,7 +299,7 @@ bool read_direct(int unit, std::string_view layout_text, std::initializer_list<I
   if (channel == nullptr || !channel->peek_whole_record(record)) return false;
   const RecordLayout* layout = nullptr;
   const FieldPlan* plan = read_plan(layout_text, items, layout);
-  if (plan == nullptr || items_overlap(record, items) || !read_record(*plan, record, items)) return false;
+  if (plan == nullptr || !read_record(*plan, record, items)) return false;
   channel->take_peeked_record(record.size());
   return true;
 }
@@ -346,7 +308,9 @@ bool read_text_direct(std::string_view record, std::string_view layout_text, std
   const RecordLayout* layout = nullptr;
   const FieldPlan* plan = read_plan(layout_text, items, layout);
   if (record.data() == nullptr) record = std::string_view("", 0);
-  return plan != nullptr && !items_overlap(record, items) && read_record(*plan, record, items);
+  // An item stored in the text it is read from would change later fields.
+  const char* end = record.data() + record.size();
+  return plan != nullptr && !items_overlap(record.data(), end, items) && read_record(*plan, record, items);
 }
 
 bool write_direct(int unit, std::string_view layout_text, std::initializer_list<Item> items) {
@@ -415,7 +379,7 @@ bool write_text_direct(std::span<char> out, std::string_view layout_text, std::i
   const FieldPlan* plan = write_plan(layout_text, items, layout);
   // An item stored in the record itself would be read after the fields
   // before it were written over it.
-  if (plan == nullptr || items_overlap(out, items)) return false;
+  if (plan == nullptr || items_overlap(out.data(), out.data() + out.size(), items)) return false;
   RecordBuilder record(out.size());
   try {
     if (!build_record(*layout, *plan, items, record)) return false;

@@ -190,6 +190,18 @@ bool FormattedStatement::put_planned(std::initializer_list<Item> items, int& res
   return true;
 }
 
+void copy_text_field(std::string_view record, std::size_t col, std::size_t w, char* text, std::size_t length) {
+  const std::size_t skip = w > length ? w - length : 0;
+  const std::size_t take = w - skip;  // = min(w, length)
+  const std::size_t from = col + skip;
+  std::size_t copied = 0;
+  if (from < record.size()) {
+    copied = std::min(take, record.size() - from);
+    std::memcpy(text, record.data() + from, copied);
+  }
+  std::memset(text + copied, ' ', length - copied);
+}
+
 // An A field read in one copy. The characters of the record from the
 // current column are copied, and blanks stand for those past its end, as
 // transfer_in does one character at a time. When the field reaches past
@@ -202,15 +214,7 @@ int FormattedStatement::read_chars_planned(const Step& s, char* text, std::size_
   const std::string_view record = internal_ ? text_in_ : channel_->record();
   const bool data_ends = !internal_ && !channel_->record_has_line_feed();
   if (data_ends && col_ + w > record.size()) return transfer_in(s, Kind::text, text, length);
-  const std::size_t skip = w > length ? w - length : 0;
-  const std::size_t take = w - skip;  // = min(w, length)
-  const std::size_t from = col_ + skip;
-  std::size_t copied = 0;
-  if (from < record.size()) {
-    copied = std::min(take, record.size() - from);
-    std::memcpy(text, record.data() + from, copied);
-  }
-  std::memset(text + copied, ' ', length - copied);
+  copy_text_field(record, col_, w, text, length);
   col_ += w;
   return 0;
 }

@@ -16,9 +16,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "layout_compiler.hpp"
+#include "numeric.hpp"
 #include "records/records.hpp"
 
 namespace rec::detail {
@@ -76,6 +78,24 @@ bool items_fill_plan(const FieldPlan& plan, const Items& items) {
     n += count;
   }
   return n == plan.fields.size();
+}
+
+// An A field read from `record`: from column `col` on, the last `length`
+// of its `w` characters (blanks past the record's end), blank-padded to
+// `length`.
+void copy_text_field(std::string_view record, std::size_t col, std::size_t w, char* text, std::size_t length);
+
+// True when any item's storage overlaps the bytes [begin, end): a
+// statement that stored its first items there would change what its later
+// ones read or write.
+template <typename Items>
+bool items_overlap(const char* begin, const char* end, const Items& items) {
+  for (const auto& item : items) {
+    const auto* p = static_cast<const char*>(item.data());
+    const std::size_t bytes = item_stride(item.kind(), item.length()) * item.count();
+    if (p < end && begin < p + bytes) return true;
+  }
+  return false;
 }
 
 // The plan of a layout made only of simple fields; nullptr for any other
