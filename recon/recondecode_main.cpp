@@ -144,8 +144,11 @@ int main(int argc, char** argv) {
   const std::string file(positional[1]);
   rec::open(12, file, "OLD");
   rec::close(12);
+  // Read in blocks, not a character at a time through an iterator.
   std::ifstream in(file, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ostringstream whole;
+  whole << in.rdbuf();
+  const std::string text = std::move(whole).str();
 
   recon::FeedOptions options;
   options.year = *year;
