@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -170,7 +171,7 @@ class RecordBuilder {
   bool put(std::string_view chars) {
     char* field = reserve(chars.size());
     if (field == nullptr) return false;
-    std::memcpy(field, chars.data(), chars.size());
+    if (!chars.empty()) std::memcpy(field, chars.data(), chars.size());
     return true;
   }
   bool apply(const RecordLayout& layout, const FieldPlan::Move& m) {
@@ -197,12 +198,11 @@ bool put_field(const Step& s, const Item& item, const char* p, RecordBuilder& re
     const auto w = static_cast<std::size_t>(s.w);
     char* field = record.reserve(w);
     if (field == nullptr) return false;
-    if (w > length) {
-      std::memset(field, ' ', w - length);
-      std::memcpy(field + (w - length), p, length);
-    } else {
-      std::memcpy(field, p, w);  // its first w characters
-    }
+    // Blanks in front of a short text; of a long one, its first w
+    // characters. (An empty text may have no storage at all.)
+    const std::size_t shown = std::min(w, length);
+    std::memset(field, ' ', w - shown);
+    if (shown > 0) std::memcpy(field + (w - shown), p, shown);
     return true;
   }
   double x = 0;
@@ -342,14 +342,22 @@ bool write_list_direct(int unit, std::initializer_list<Item> items) {
     std::size_t records = 0;
     bool full = false;
     void add(std::string_view chars) {
-      if (chars.size() > kMaxRecord - size) {
+      if (full || chars.size() > kMaxRecord - size) {
         full = true;
         return;
       }
       std::memcpy(text + size, chars.data(), chars.size());
       size += chars.size();
     }
-    void end_record() { ends[records++] = size; }
+    // The rest of a long array still lays out its records once the buffer
+    // is full: their ends are not kept either.
+    void end_record() {
+      if (full || records == std::size(ends)) {
+        full = true;
+        return;
+      }
+      ends[records++] = size;
+    }
   };
   static ToBuffer out;
   static std::string scratch;
@@ -363,6 +371,7 @@ bool write_list_direct(int unit, std::initializer_list<Item> items) {
       if (out.full) return false;
     }
     out.end_record();
+    if (out.full) return false;
     std::size_t from = 0;
     for (std::size_t r = 0; r < out.records; ++r) {
       channel->add_record(std::string_view(out.text + from, out.ends[r] - from));
@@ -388,8 +397,8 @@ bool write_text_direct(std::span<char> out, std::string_view layout_text, std::i
   }
   const std::string_view text = record.text();
   const std::size_t kept = std::min(text.size(), out.size());
-  std::memcpy(out.data(), text.data(), kept);
-  std::memset(out.data() + kept, ' ', out.size() - kept);
+  if (kept > 0) std::memcpy(out.data(), text.data(), kept);
+  if (out.size() > kept) std::memset(out.data() + kept, ' ', out.size() - kept);
   return true;
 }
 

@@ -152,7 +152,8 @@ int FormattedStatement::put_chars(std::string_view chars) {
       col_ = pending_;
       has_pending_ = false;
     }
-    if (col_ < L) std::memcpy(text_out_.data() + col_, chars.data(), std::min(chars.size(), L - col_));
+    if (col_ < L && !chars.empty())
+      std::memcpy(text_out_.data() + col_, chars.data(), std::min(chars.size(), L - col_));
     col_ += chars.size();
     hw_ = std::max(hw_, std::min(col_, L));
     return 0;

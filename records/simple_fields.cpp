@@ -195,11 +195,11 @@ void copy_text_field(std::string_view record, std::size_t col, std::size_t w, ch
   const std::size_t take = w - skip;  // = min(w, length)
   const std::size_t from = col + skip;
   std::size_t copied = 0;
-  if (from < record.size()) {
+  if (from < record.size() && take > 0) {
     copied = std::min(take, record.size() - from);
     std::memcpy(text, record.data() + from, copied);
   }
-  std::memset(text + copied, ' ', length - copied);
+  if (length > copied) std::memset(text + copied, ' ', length - copied);
 }
 
 // An A field read in one copy. The characters of the record from the

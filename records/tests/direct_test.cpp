@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "records/records.hpp"
 #include "simple_fields.hpp"
@@ -130,6 +132,7 @@ TEST(DirectStatements, WriteTextRecords) {
       {"widths", [&](std::span<char> r) { return rec::write_text(r, "(A,A3,A8)", {"ab", "abcdef", "ab"}, rec::kErrExit); }},
       {"kinds", [&](std::span<char> r) { return rec::write_text(r, "(F6.2,D12.4,I3)", {n, x, huge}, rec::kErrExit); }},
       {"groups", [&](std::span<char> r) { return rec::write_text(r, "(2(I3,'|'))", {n, big}, rec::kErrExit); }},
+      {"empty", [&](std::span<char> r) { return rec::write_text(r, "(A,A5,I3)", {std::string_view(), std::string_view(), n}, rec::kErrExit); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -188,6 +191,11 @@ TEST(DirectStatements, FreeFormRecords) {
     rec::write_list(21, {std::string_view(long_text.data(), 70), std::string_view(long_text.data(), 20)});
     rec::write_list(21, {long_text});
     rec::write_list(21, {});
+    // An array far longer than one pass holds: hundreds of records.
+    const std::vector<std::int32_t> many(150000, -7);
+    rec::write_list(21, {std::span<const std::int32_t>(many)});
+    // Texts with no characters, and none behind them.
+    rec::write_list(21, {std::string_view(), "", std::string_view()});
     rec::close(21);
     return slurp("list.txt");
   });
