@@ -21,15 +21,6 @@ void enable_planned_fields(bool on) { g_planned_fields = on; }
 
 namespace {
 
-bool walk_ends_plainly(const RecordLayout& layout, const FieldPlan& plan) {
-  std::size_t depth = plan.end_frames.size();
-  for (std::size_t pc = static_cast<std::size_t>(plan.end_pc); pc < layout.steps.size(); ++pc) {
-    if (layout.steps[pc].op != Op::End || depth == 0 || plan.end_frames[depth - 1].left != 1) return false;
-    if (--depth == 0) return true;
-  }
-  return false;
-}
-
 // The moves and quoted text after the last field, when the walk to the
 // final ")" meets no group it would go round again.
 bool walk_tail(const RecordLayout& layout, FieldPlan& plan) {
@@ -56,9 +47,9 @@ bool walk_tail(const RecordLayout& layout, FieldPlan& plan) {
 }
 
 void finish_plan(const RecordLayout& layout, FieldPlan& plan) {
-  plan.plain_tail = walk_ends_plainly(layout, plan);
   plan.linear_tail = walk_tail(layout, plan);
   if (!plan.linear_tail) plan.tail.clear();
+  plan.plain_tail = plan.linear_tail && plan.tail.empty();
   for (FieldPlan::Field& f : plan.fields) f.data = &layout.steps[static_cast<std::size_t>(f.step)];
   const auto step = [&](std::size_t k) -> const Step& {
     return layout.steps[static_cast<std::size_t>(plan.fields[k].step)];

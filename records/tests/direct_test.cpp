@@ -70,6 +70,7 @@ TEST(DirectStatements, ReadTextRecords) {
     const char* record;
     Reader read;
   };
+  // clang-format off
   const Case cases[] = {
       {"(I5,F8.2,A8)", "  123  45.67abcdefgh", int_real_text},
       {"(I5,F8.2,A8)", "  123", int_real_text},            // the record ends inside the fields
@@ -88,6 +89,7 @@ TEST(DirectStatements, ReadTextRecords) {
       {"(I2,1X,5A1,5A1)", "12 abcdefghij", int_and_marks},
       {"(I2,A3,A3)", "12abcdefgh", int_and_marks},  // a shape that does not fit: the runner's failure
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.layout.text()) + " on \"" + c.record + "\"");
     expect_same_both_ways([&] { return c.read(c.record, c.layout); });
@@ -120,6 +122,7 @@ TEST(DirectStatements, WriteTextRecords) {
   const std::int32_t n = -42, big = 123456;
   const float x = -3.14159f, tiny = -0.001f;
   const double huge = 1.0e30;
+  // clang-format off
   const Case cases[] = {
       {"plain", [&](std::span<char> r) { return rec::write_text(r, "(I5,F8.2,A6)", {n, x, "abc"}, rec::kErrExit); }},
       {"overflow", [&](std::span<char> r) { return rec::write_text(r, "(I3,F5.1,F6.3)", {big, huge, tiny}, rec::kErrExit); }},
@@ -134,6 +137,7 @@ TEST(DirectStatements, WriteTextRecords) {
       {"groups", [&](std::span<char> r) { return rec::write_text(r, "(2(I3,'|'))", {n, big}, rec::kErrExit); }},
       {"empty", [&](std::span<char> r) { return rec::write_text(r, "(A,A5,I3)", {std::string_view(), std::string_view(), n}, rec::kErrExit); }},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     expect_same_both_ways([&] {
