@@ -15,7 +15,8 @@ namespace bench {
 
 // Writes "feed.txt" into `dir` and returns its path.
 inline std::string write_drop_feed(const std::filesystem::path& dir) {
-  std::ifstream sample(PROJ_RECON_GOLDEN_DIR "/drop_three_messages/input/messages.txt", std::ios::binary);
+  std::ifstream sample(PROJ_RECON_GOLDEN_DIR "/drop_three_messages/input/messages.txt",
+                       std::ios::binary);
   std::stringstream text;
   text << sample.rdbuf();
   const std::string three = text.str();

@@ -10,7 +10,6 @@
 // month, and the 2000-message dropsonde feed, generated once into a scratch
 // directory that is the working directory of every child.
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -50,7 +49,9 @@ class Inputs {
   }
 
  private:
-  Inputs() : home_(fs::current_path()), dir_(fs::temp_directory_path() / ("programs_bench_" + std::to_string(::getpid()))) {
+  Inputs()
+      : home_(fs::current_path()),
+        dir_(fs::temp_directory_path() / ("programs_bench_" + std::to_string(::getpid()))) {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     fs::current_path(dir_);
@@ -61,7 +62,9 @@ class Inputs {
   fs::path dir_;
 };
 
-double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); }
+double seconds(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+}
 
 // Runs `argv` (argv[0] an absolute path) in the working directory with
 // standard input, output and error on /dev/null and waits for it. Returns
@@ -128,11 +131,16 @@ void BM_cat_station_files(benchmark::State& state) {
 BENCHMARK(BM_cat_station_files)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_recondecode_drop_program(benchmark::State& state) {
-  time_program(state, {program("BENCH_RECONDECODE", PROJ_RECONDECODE), "drop", "feed.txt", "26", "8", "25", "2"}, no_preparation);
+  time_program(
+      state,
+      {program("BENCH_RECONDECODE", PROJ_RECONDECODE), "drop", "feed.txt", "26", "8", "25", "2"},
+      no_preparation);
 }
 BENCHMARK(BM_recondecode_drop_program)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_cat_feed(benchmark::State& state) { time_program(state, {"/bin/cat", "feed.txt"}, no_preparation); }
+void BM_cat_feed(benchmark::State& state) {
+  time_program(state, {"/bin/cat", "feed.txt"}, no_preparation);
+}
 BENCHMARK(BM_cat_feed)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <initializer_list>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -60,9 +60,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const auto s = median_of(p.subject);
       const auto a = median_of(p.anchor);
       if (s.second == 0 || a.second == 0) continue;  // filtered out
-      std::printf("RATIO %-34s / %-30s = %6.2f  (median %s %.4g s / %.4g s, %zu/%zu runs; goal %s)\n",
-                  p.subject, p.anchor, s.first / a.first, kind(p).c_str(), s.first, a.first, s.second, a.second,
-                  p.goal);
+      std::printf(
+          "RATIO %-34s / %-30s = %6.2f  (median %s %.4g s / %.4g s, %zu/%zu runs; goal %s)\n",
+          p.subject, p.anchor, s.first / a.first, kind(p).c_str(), s.first, a.first, s.second,
+          a.second, p.goal);
     }
     std::fflush(stdout);
   }

@@ -2,7 +2,6 @@
 // (parts A and B, remark, 31313 and 51515; 17 levels kept, stamped, sorted
 // and written) read from a file and written to a scratch file.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,8 +10,8 @@
 
 #include "drop_feed.hpp"
 #include "ratio.hpp"
-#include "records/records.hpp"
 #include "recon/recon.hpp"
+#include "records/records.hpp"
 
 namespace {
 

@@ -4,12 +4,11 @@
 // station lookup keeps the run linear in the report length. The full size
 // is set beside its floor: read() of the same two files.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
-
-#include <unistd.h>
 
 #include "ratio.hpp"
 #include "station_inputs.hpp"

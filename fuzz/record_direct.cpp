@@ -31,13 +31,15 @@ namespace {
 constexpr int kOutUnit = 20;
 constexpr int kInUnit = 21;
 
-using fuzz::Values;
 using fuzz::into;
 using fuzz::item;
+using fuzz::Values;
 
 // The values' bytes, so that two NaNs of the same bits compare equal.
 void note_values(std::string& out, const Values& v) {
-  const auto bytes = [&](const void* p, std::size_t n) { out.append(static_cast<const char*>(p), n); };
+  const auto bytes = [&](const void* p, std::size_t n) {
+    out.append(static_cast<const char*>(p), n);
+  };
   bytes(v.i.data(), sizeof v.i);
   bytes(v.f.data(), sizeof v.f);
   bytes(v.d.data(), sizeof v.d);
@@ -53,7 +55,8 @@ std::string file_text(const char* name) {
 }
 
 // Everything the four statements leave behind, as one text.
-std::string transcript(std::string_view layout_text, std::string_view record, unsigned kinds, unsigned flags) {
+std::string transcript(std::string_view layout_text, std::string_view record, unsigned kinds,
+                       unsigned flags) {
   const rec::Layout layout = rec::Layout::from_data(layout_text);
   const bool with_array = (flags & 1u) != 0;
   const std::size_t text_length = (flags >> 3) * 2u + 1u;
@@ -62,32 +65,42 @@ std::string transcript(std::string_view layout_text, std::string_view record, un
   fuzz::run_program({{"in.txt", record}}, [&] {
     Values v;
     const auto read = [&](auto&& statement) {
-      const int st = with_array ? statement({into(v, kinds, 0), into(v, kinds, 1), into(v, kinds, 2),
-                                             into(v, kinds, 3), rec::Into(v.array)})
-                                : statement({into(v, kinds, 0), into(v, kinds, 1), into(v, kinds, 2),
-                                             into(v, kinds, 3)});
+      const int st = with_array
+                         ? statement({into(v, kinds, 0), into(v, kinds, 1), into(v, kinds, 2),
+                                      into(v, kinds, 3), rec::Into(v.array)})
+                         : statement({into(v, kinds, 0), into(v, kinds, 1), into(v, kinds, 2),
+                                      into(v, kinds, 3)});
       out += std::to_string(st) + ";";
       note_values(out, v);
       return st;
     };
     const auto write = [&](auto&& statement) {
-      const int st = with_array ? statement({item(v, kinds, 0), item(v, kinds, 1), item(v, kinds, 2),
-                                             item(v, kinds, 3), rec::Item(v.array)})
-                                : statement({item(v, kinds, 0), item(v, kinds, 1), item(v, kinds, 2),
-                                             item(v, kinds, 3)});
+      const int st = with_array
+                         ? statement({item(v, kinds, 0), item(v, kinds, 1), item(v, kinds, 2),
+                                      item(v, kinds, 3), rec::Item(v.array)})
+                         : statement({item(v, kinds, 0), item(v, kinds, 1), item(v, kinds, 2),
+                                      item(v, kinds, 3)});
       out += std::to_string(st) + ";";
       return st;
     };
 
-    read([&](std::initializer_list<rec::Into> items) { return rec::read_text(record, layout, items, exits); });
+    read([&](std::initializer_list<rec::Into> items) {
+      return rec::read_text(record, layout, items, exits);
+    });
 
     std::vector<char> text(text_length, '?');
-    write([&](std::initializer_list<rec::Item> items) { return rec::write_text(text, layout, items, exits); });
+    write([&](std::initializer_list<rec::Item> items) {
+      return rec::write_text(text, layout, items, exits);
+    });
     out.append(text.data(), text.size());
 
     rec::open(kOutUnit, "out.txt", "UNKNOWN");
-    write([&](std::initializer_list<rec::Item> items) { return rec::write(kOutUnit, layout, items, exits); });
-    write([&](std::initializer_list<rec::Item> items) { return rec::write_list(kOutUnit, items, exits); });
+    write([&](std::initializer_list<rec::Item> items) {
+      return rec::write(kOutUnit, layout, items, exits);
+    });
+    write([&](std::initializer_list<rec::Item> items) {
+      return rec::write_list(kOutUnit, items, exits);
+    });
     rec::close(kOutUnit);
     out += file_text("out.txt");
 
@@ -95,7 +108,9 @@ std::string transcript(std::string_view layout_text, std::string_view record, un
     // Every read consumes at least one record, so the file runs out within
     // this many statements.
     for (std::size_t n = 0; n <= record.size() + 1; ++n) {
-      if (read([&](std::initializer_list<rec::Into> items) { return rec::read(kInUnit, layout, items, exits); }) != 0)
+      if (read([&](std::initializer_list<rec::Into> items) {
+            return rec::read(kInUnit, layout, items, exits);
+          }) != 0)
         break;
     }
     rec::close(kInUnit);

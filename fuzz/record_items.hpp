@@ -22,19 +22,27 @@ struct Values {
 // Item k as chosen by the kinds byte.
 inline rec::Into into(Values& v, unsigned kinds, int k) {
   switch ((kinds >> (2 * k)) & 3u) {
-    case 0: return v.i[k];
-    case 1: return v.f[k];
-    case 2: return v.d[k];
-    default: return v.t[k];
+    case 0:
+      return v.i[k];
+    case 1:
+      return v.f[k];
+    case 2:
+      return v.d[k];
+    default:
+      return v.t[k];
   }
 }
 
 inline rec::Item item(const Values& v, unsigned kinds, int k) {
   switch ((kinds >> (2 * k)) & 3u) {
-    case 0: return v.i[k];
-    case 1: return v.f[k];
-    case 2: return v.d[k];
-    default: return v.t[k];
+    case 0:
+      return v.i[k];
+    case 1:
+      return v.f[k];
+    case 2:
+      return v.d[k];
+    default:
+      return v.t[k];
   }
 }
 

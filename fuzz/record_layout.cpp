@@ -27,9 +27,9 @@ namespace {
 constexpr int kOutUnit = 20;
 constexpr int kInUnit = 21;
 
-using fuzz::Values;
 using fuzz::into;
 using fuzz::item;
+using fuzz::Values;
 
 int read_items(rec::Statement st, Values& v, unsigned kinds, bool with_array) {
   for (int k = 0; k < 4; ++k) st.get(into(v, kinds, k));

@@ -68,11 +68,13 @@ class Channel {
   // reading and that record lies whole, line-feed included, in the block
   // already read. Nothing is consumed; false when any of that is not so.
   bool peek_whole_record(std::string_view& record) const {
-    if (fd_ < 0 || !reading_mode_ || eof_ || !record_.empty() || rpos_ >= rbuf_.size()) return false;
+    if (fd_ < 0 || !reading_mode_ || eof_ || !record_.empty() || rpos_ >= rbuf_.size())
+      return false;
     const char* start = rbuf_.data() + rpos_;
     const void* nl = std::memchr(start, '\n', rbuf_.size() - rpos_);
     if (nl == nullptr) return false;
-    record = std::string_view(start, static_cast<std::size_t>(static_cast<const char*>(nl) - start));
+    record =
+        std::string_view(start, static_cast<std::size_t>(static_cast<const char*>(nl) - start));
     return true;
   }
   // Passes over the record peek_whole_record() gave, as a statement that

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -70,7 +70,8 @@ std::string_view numeric_chars(std::string_view record, std::size_t col, std::si
 }
 
 bool read_number(const Step& s, std::string_view chars, Number& out) {
-  if (chars.find(',') != std::string_view::npos) return false;  // a field ended early: the runner's case
+  if (chars.find(',') != std::string_view::npos)
+    return false;  // a field ended early: the runner's case
   if (s.op == Op::I) {
     IntFieldText number;
     for (const char c : chars)
@@ -90,7 +91,8 @@ bool read_number(const Step& s, std::string_view chars, Number& out) {
 // it only reads the numbers into `numbers` and says whether all of them
 // read cleanly; with kStore true it stores them and the texts.
 template <bool kStore>
-bool walk_fields(const FieldPlan& plan, std::string_view record, std::initializer_list<Into> items, Number* numbers) {
+bool walk_fields(const FieldPlan& plan, std::string_view record, std::initializer_list<Into> items,
+                 Number* numbers) {
   const FieldPlan::Field* field = plan.fields.data();
   Columns at;
   std::size_t n = 0;
@@ -98,10 +100,12 @@ bool walk_fields(const FieldPlan& plan, std::string_view record, std::initialize
     const std::size_t stride = item_stride(item.kind(), item.length());
     auto* p = static_cast<char*>(item.data());
     const auto first = static_cast<std::size_t>(field - plan.fields.data());
-    if (item.kind() == Kind::text && item.count() > 1 && plan.same_width_run[first] >= item.count() &&
+    if (item.kind() == Kind::text && item.count() > 1 &&
+        plan.same_width_run[first] >= item.count() &&
         field->data->w == static_cast<int>(item.length())) {
       // An array on a stretch of equal A fields, as one field.
-      for (std::uint32_t k = 0; k < field->move_count; ++k) at.move(plan.moves[field->first_move + k]);
+      for (std::uint32_t k = 0; k < field->move_count; ++k)
+        at.move(plan.moves[field->first_move + k]);
       at.settle();
       const std::size_t w = item.length() * item.count();
       if constexpr (kStore) copy_text_field(record, at.col, w, p, w);
@@ -110,7 +114,8 @@ bool walk_fields(const FieldPlan& plan, std::string_view record, std::initialize
       continue;
     }
     for (std::size_t i = 0; i < item.count(); ++i, ++field, p += stride) {
-      for (std::uint32_t k = 0; k < field->move_count; ++k) at.move(plan.moves[field->first_move + k]);
+      for (std::uint32_t k = 0; k < field->move_count; ++k)
+        at.move(plan.moves[field->first_move + k]);
       at.settle();
       const Step& s = *field->data;
       if (item.kind() == Kind::text) {
@@ -128,7 +133,8 @@ bool walk_fields(const FieldPlan& plan, std::string_view record, std::initialize
           store_number(item.kind(), p, numbers[n].x, 0, false);
         }
       } else {
-        if (n == kMaxNumbers || !read_number(s, numeric_chars(record, at.col, w), numbers[n])) return false;
+        if (n == kMaxNumbers || !read_number(s, numeric_chars(record, at.col, w), numbers[n]))
+          return false;
       }
       ++n;
       // The field ends at its width or at the record's end, whichever is
@@ -139,7 +145,8 @@ bool walk_fields(const FieldPlan& plan, std::string_view record, std::initialize
   return true;
 }
 
-bool read_record(const FieldPlan& plan, std::string_view record, std::initializer_list<Into> items) {
+bool read_record(const FieldPlan& plan, std::string_view record,
+                 std::initializer_list<Into> items) {
   Number numbers[kMaxNumbers];
   if (!walk_fields<false>(plan, record, items, numbers)) return false;
   walk_fields<true>(plan, record, items, numbers);
@@ -158,7 +165,8 @@ class RecordBuilder {
   // Room for `n` characters at the current column, or nullptr.
   char* reserve(std::size_t n) {
     if (at_.has_pending) {
-      if (at_.pending >= limit_) return nullptr;  // off the end of a text record: the runner reports it
+      if (at_.pending >= limit_)
+        return nullptr;  // off the end of a text record: the runner reports it
       at_.settle();
     }
     if (at_.col + n > kMaxRecord) return nullptr;
@@ -191,7 +199,8 @@ class RecordBuilder {
 };
 
 // One field, edited as the runner edits it, placed in the record.
-bool put_field(const Step& s, const Item& item, const char* p, RecordBuilder& record, std::string& scratch) {
+bool put_field(const Step& s, const Item& item, const char* p, RecordBuilder& record,
+               std::string& scratch) {
   if (item.kind() == Kind::text) {
     const std::size_t length = item.length();
     if (s.w < 0) return record.put(std::string_view(p, length));
@@ -244,8 +253,8 @@ bool put_field(const Step& s, const Item& item, const char* p, RecordBuilder& re
   return true;
 }
 
-bool build_record(const RecordLayout& layout, const FieldPlan& plan, std::initializer_list<Item> items,
-                  RecordBuilder& record) {
+bool build_record(const RecordLayout& layout, const FieldPlan& plan,
+                  std::initializer_list<Item> items, RecordBuilder& record) {
   static std::string scratch;
   const FieldPlan::Field* field = plan.fields.data();
   for (const Item& item : items) {
@@ -264,14 +273,16 @@ bool build_record(const RecordLayout& layout, const FieldPlan& plan, std::initia
 
 // A layout the direct writing can take: cached, planned, the items filling
 // its fields, and nothing after the last field that goes round again.
-const FieldPlan* write_plan(std::string_view text, std::initializer_list<Item> items, const RecordLayout*& layout) {
+const FieldPlan* write_plan(std::string_view text, std::initializer_list<Item> items,
+                            const RecordLayout*& layout) {
   if (!planned_fields_enabled()) return nullptr;
   const FieldPlan* plan = cached_plan(text, layout);
   if (plan == nullptr || !plan->linear_tail || !items_fill_plan(*plan, items)) return nullptr;
   return plan;
 }
 
-const FieldPlan* read_plan(std::string_view text, std::initializer_list<Into> items, const RecordLayout*& layout) {
+const FieldPlan* read_plan(std::string_view text, std::initializer_list<Into> items,
+                           const RecordLayout*& layout) {
   if (!planned_fields_enabled()) return nullptr;
   const FieldPlan* plan = cached_plan(text, layout);
   if (plan == nullptr || plan->has_literal || !items_fill_plan(*plan, items)) return nullptr;
@@ -304,13 +315,15 @@ bool read_direct(int unit, std::string_view layout_text, std::initializer_list<I
   return true;
 }
 
-bool read_text_direct(std::string_view record, std::string_view layout_text, std::initializer_list<Into> items) {
+bool read_text_direct(std::string_view record, std::string_view layout_text,
+                      std::initializer_list<Into> items) {
   const RecordLayout* layout = nullptr;
   const FieldPlan* plan = read_plan(layout_text, items, layout);
   if (record.data() == nullptr) record = std::string_view("", 0);
   // An item stored in the text it is read from would change later fields.
   const char* end = record.data() + record.size();
-  return plan != nullptr && !items_overlap(record.data(), end, items) && read_record(*plan, record, items);
+  return plan != nullptr && !items_overlap(record.data(), end, items) &&
+         read_record(*plan, record, items);
 }
 
 bool write_direct(int unit, std::string_view layout_text, std::initializer_list<Item> items) {
@@ -383,7 +396,8 @@ bool write_list_direct(int unit, std::initializer_list<Item> items) {
   return true;
 }
 
-bool write_text_direct(std::span<char> out, std::string_view layout_text, std::initializer_list<Item> items) {
+bool write_text_direct(std::span<char> out, std::string_view layout_text,
+                       std::initializer_list<Item> items) {
   const RecordLayout* layout = nullptr;
   const FieldPlan* plan = write_plan(layout_text, items, layout);
   // An item stored in the record itself would be read after the fields

@@ -3,6 +3,8 @@
 // std::to_chars, or, for the usual fixed fields, through exact integer
 // arithmetic on the value's bits (scaled_integer); nothing here computes
 // digits by scaling in floating point.
+#include "numeric.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -12,8 +14,6 @@
 #include <limits>
 #include <string>
 #include <system_error>
-
-#include "numeric.hpp"
 
 namespace rec::detail {
 namespace {
@@ -143,7 +143,8 @@ void edit_int_into(char* field, std::size_t w, std::int32_t v, int m) {
   const std::uint64_t mag = v < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(v))
                                   : static_cast<std::uint64_t>(v);
   std::size_t len = 0;
-  if (!(m == 0 && v == 0)) len = put_digits(mag, digits);  // Iw.0 writes nothing but blanks for zero
+  if (!(m == 0 && v == 0))
+    len = put_digits(mag, digits);  // Iw.0 writes nothing but blanks for zero
   const std::size_t nd = m > 0 ? std::max(len, static_cast<std::size_t>(m)) : len;
   const std::size_t n = nd + (v < 0 ? 1 : 0);
   if (n > w) {
@@ -212,7 +213,8 @@ void edit_fixed(std::string& out, double x, int w, int d) {
   out.resize(start);
   // Digits past what the exact arithmetic covers: from std::to_chars.
   std::string buf(kBuf, '\0');
-  const auto r = std::to_chars(buf.data(), buf.data() + kBuf - 1, std::fabs(x), std::chars_format::fixed, d);
+  const auto r =
+      std::to_chars(buf.data(), buf.data() + kBuf - 1, std::fabs(x), std::chars_format::fixed, d);
   if (r.ec != std::errc()) {
     asterisks(out, w);
     return;
@@ -421,12 +423,14 @@ double DecimalText::value() const {
   // so one multiplication or division rounds the exact value once: the
   // nearest double, as the general conversion below finds it.
   if (digits.size() <= 15 && exponent10 >= -22 && exponent10 <= 22) {
-    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     std::uint64_t m = 0;
     for (const char c : digits) m = m * 10 + static_cast<std::uint64_t>(c - '0');
     const auto mantissa = static_cast<double>(m);
-    const double v = exponent10 < 0 ? mantissa / kPow10[-exponent10] : mantissa * kPow10[exponent10];
+    const double v =
+        exponent10 < 0 ? mantissa / kPow10[-exponent10] : mantissa * kPow10[exponent10];
     return negative ? -v : v;
   }
   // Keep the exponent in a range from_chars can take; values beyond it are

@@ -36,10 +36,14 @@ void store_number(Kind kind, void* p, double value, std::int32_t ivalue, bool is
 // Bytes from one array element to the next.
 inline std::size_t item_stride(Kind kind, std::size_t length) {
   switch (kind) {
-    case Kind::integer: return sizeof(std::int32_t);
-    case Kind::real32: return sizeof(float);
-    case Kind::real64: return sizeof(double);
-    case Kind::text: return length;
+    case Kind::integer:
+      return sizeof(std::int32_t);
+    case Kind::real32:
+      return sizeof(float);
+    case Kind::real64:
+      return sizeof(double);
+    case Kind::text:
+      return length;
   }
   return length;
 }

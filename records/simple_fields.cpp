@@ -181,7 +181,8 @@ bool FormattedStatement::put_planned(std::initializer_list<Item> items, int& res
   return true;
 }
 
-void copy_text_field(std::string_view record, std::size_t col, std::size_t w, char* text, std::size_t length) {
+void copy_text_field(std::string_view record, std::size_t col, std::size_t w, char* text,
+                     std::size_t length) {
   const std::size_t skip = w > length ? w - length : 0;
   const std::size_t take = w - skip;  // = min(w, length)
   const std::size_t from = col + skip;
@@ -223,7 +224,8 @@ bool FormattedStatement::get_planned(std::initializer_list<Into> items, int& res
       const std::size_t stride = item_stride(item.kind(), item.length());
       auto* p = static_cast<char*>(item.data());
       const std::size_t first = static_cast<std::size_t>(field - plan->fields.data());
-      if (item.kind() == Kind::text && item.count() > 1 && plan->same_width_run[first] >= item.count() &&
+      if (item.kind() == Kind::text && item.count() > 1 &&
+          plan->same_width_run[first] >= item.count() &&
           field->data->w == static_cast<int>(item.length())) {
         // An array on a stretch of equal A fields: one field as wide as
         // the stretch reads the same characters into the same places.

@@ -83,7 +83,8 @@ bool items_fill_plan(const FieldPlan& plan, const Items& items) {
 // An A field read from `record`: from column `col` on, the last `length`
 // of its `w` characters (blanks past the record's end), blank-padded to
 // `length`.
-void copy_text_field(std::string_view record, std::size_t col, std::size_t w, char* text, std::size_t length);
+void copy_text_field(std::string_view record, std::size_t col, std::size_t w, char* text,
+                     std::size_t length);
 
 // True when any item's storage overlaps the bytes [begin, end): a
 // statement that stored its first items there would change what its later

@@ -38,7 +38,8 @@ using Reader = std::function<std::string(std::string_view record, rec::Layout la
 std::string three_ints(std::string_view record, rec::Layout layout) {
   std::int32_t a = -7, b = -7, c = -7;
   const int st = rec::read_text(record, layout, {a, b, c}, rec::kErrEndExit);
-  return std::to_string(st) + ":" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c);
+  return std::to_string(st) + ":" + std::to_string(a) + "," + std::to_string(b) + "," +
+         std::to_string(c);
 }
 
 std::string int_real_text(std::string_view record, rec::Layout layout) {
@@ -46,7 +47,8 @@ std::string int_real_text(std::string_view record, rec::Layout layout) {
   float x = -7.0f;
   rec::FixedText<8> t("????????");
   const int st = rec::read_text(record, layout, {i, x, t}, rec::kErrEndExit);
-  return std::to_string(st) + ":" + std::to_string(i) + "," + std::to_string(x) + ",[" + std::string(t.view()) + "]";
+  return std::to_string(st) + ":" + std::to_string(i) + "," + std::to_string(x) + ",[" +
+         std::string(t.view()) + "]";
 }
 
 std::string two_doubles(std::string_view record, rec::Layout layout) {
@@ -61,7 +63,8 @@ std::string int_and_marks(std::string_view record, rec::Layout layout) {
   std::int32_t i = -7;
   char marks[10];
   const int st = rec::read_text(record, layout, {i, rec::Into::chars(marks)}, rec::kErrEndExit);
-  return std::to_string(st) + ":" + std::to_string(i) + ",[" + std::string(marks, sizeof marks) + "]";
+  return std::to_string(st) + ":" + std::to_string(i) + ",[" + std::string(marks, sizeof marks) +
+         "]";
 }
 
 TEST(DirectStatements, ReadTextRecords) {
@@ -101,8 +104,9 @@ TEST(DirectStatements, ReadTextRecords) {
 TEST(DirectStatements, ItemsInsideTheirOwnRecord) {
   expect_same_both_ways([] {
     rec::FixedText<8> line("abcdefgh");
-    const int st = rec::read_text(line.view(), "(A4,A4)",
-                                  {rec::Into(line.span().subspan(4, 4)), rec::Into(line.span().subspan(0, 4))});
+    const int st = rec::read_text(
+        line.view(), "(A4,A4)",
+        {rec::Into(line.span().subspan(4, 4)), rec::Into(line.span().subspan(0, 4))});
     return std::to_string(st) + std::string(line.view());
   });
   expect_same_both_ways([] {
@@ -192,7 +196,8 @@ TEST(DirectStatements, FreeFormRecords) {
     const std::string long_text(5000, 'x');
     rec::open(21, "list.txt", "UNKNOWN");
     rec::write_list(21, {ints, reals, d, "UNKNOWN STATION: ", ints[3]});
-    rec::write_list(21, {std::string_view(long_text.data(), 70), std::string_view(long_text.data(), 20)});
+    rec::write_list(
+        21, {std::string_view(long_text.data(), 70), std::string_view(long_text.data(), 20)});
     rec::write_list(21, {long_text});
     rec::write_list(21, {});
     // An array far longer than one pass holds: hundreds of records.

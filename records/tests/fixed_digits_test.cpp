@@ -69,21 +69,24 @@ TEST(FixedDigits, FixedFieldsAsToChars) {
   // Exact halves at the last decimal (ties go to the even digit), values
   // just above and below one half with the scaled value 2^64 below the
   // point, zeros of both signs, and what is not finite.
-  for (const double x : {0.5, 1.5, 2.5, 0.125, 0.375, 2.675, 1.0 / 1024, 12345.5, 0.0, -0.0, -0.004,
-                         4503599627370495.5, std::ldexp(922337203685479.0, -64),
-                         std::ldexp(922337203685477.0, -64), 1e300, -1e-300,
-                         std::numeric_limits<double>::infinity(), std::nan("")})
+  for (const double x :
+       {0.5, 1.5, 2.5, 0.125, 0.375, 2.675, 1.0 / 1024, 12345.5, 0.0, -0.0, -0.004,
+        4503599627370495.5, std::ldexp(922337203685479.0, -64), std::ldexp(922337203685477.0, -64),
+        1e300, -1e-300, std::numeric_limits<double>::infinity(), std::nan("")})
     for (int d = 0; d <= 17; ++d) expect_as_reference(x, d);
 }
 
 TEST(FixedDigits, IntegerFields) {
   // Iw and Iw.m against the text of std::to_string.
   const auto reference = [](std::int32_t v, int w, int m) {
-    std::string digits = (m == 0 && v == 0) ? "" : std::to_string(std::abs(static_cast<long long>(v)));
-    if (m > 0 && digits.size() < static_cast<std::size_t>(m)) digits.insert(0, static_cast<std::size_t>(m) - digits.size(), '0');
+    std::string digits =
+        (m == 0 && v == 0) ? "" : std::to_string(std::abs(static_cast<long long>(v)));
+    if (m > 0 && digits.size() < static_cast<std::size_t>(m))
+      digits.insert(0, static_cast<std::size_t>(m) - digits.size(), '0');
     if (v < 0) digits.insert(0, "-");
     if (w <= 0) return std::string();
-    if (digits.size() > static_cast<std::size_t>(w)) return std::string(static_cast<std::size_t>(w), '*');
+    if (digits.size() > static_cast<std::size_t>(w))
+      return std::string(static_cast<std::size_t>(w), '*');
     return std::string(static_cast<std::size_t>(w) - digits.size(), ' ') + digits;
   };
   for (const std::int32_t v : {0, 1, -1, 9, 10, -99, 12345, -2147483647 - 1, 2147483647})
@@ -131,15 +134,16 @@ std::string reference_list_real(double x) {
   if (std::isinf(x)) return out + "Infinity";
   if (x == 0.0) return out + "0.";
   char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 8);
+  const auto r =
+      std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 8);
   const std::string text(buf, r.ptr);
   std::string digits = text.substr(0, 1) + text.substr(2, 8);
   const int X = std::stoi(text.substr(11));
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   if (X < -4 || X >= 9) {
     const int aX = std::abs(X);
-    return out + digits.substr(0, 1) + "." + digits.substr(1) + "E" + (X < 0 ? "-" : "+") + (aX < 10 ? "0" : "") +
-           std::to_string(aX);
+    return out + digits.substr(0, 1) + "." + digits.substr(1) + "E" + (X < 0 ? "-" : "+") +
+           (aX < 10 ? "0" : "") + std::to_string(aX);
   }
   if (X >= 0) {
     const auto whole = static_cast<std::size_t>(X) + 1;
@@ -158,14 +162,15 @@ TEST(FixedDigits, FreeFormRealsAsReference) {
     EXPECT_EQ(got, reference_list_real(x)) << x;
   };
   for (int k = 0; k < 100000; ++k) {
-    expect_same(static_cast<double>(std::uniform_real_distribution<float>(-20000.0f, 20000.0f)(rng)));
+    expect_same(
+        static_cast<double>(std::uniform_real_distribution<float>(-20000.0f, 20000.0f)(rng)));
     const double magnitude = std::exp(std::uniform_real_distribution<double>(-40.0, 40.0)(rng));
     expect_same(rng() % 2 == 0 ? magnitude : -magnitude);
   }
-  for (const double x : {1.0, -1.0, 0.0, -0.0, 999999999.5, 999999999.4, 99999999.95, 9.9999999951, 1e9, 1e-5,
-                         1e-4, 0.000099999999996, 1e100, -1e-300, 5e-324, 1.7976931348623157e308,
-                         std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                         std::nan("")})
+  for (const double x : {1.0, -1.0, 0.0, -0.0, 999999999.5, 999999999.4, 99999999.95, 9.9999999951,
+                         1e9, 1e-5, 1e-4, 0.000099999999996, 1e100, -1e-300, 5e-324,
+                         1.7976931348623157e308, std::numeric_limits<double>::infinity(),
+                         -std::numeric_limits<double>::infinity(), std::nan("")})
     expect_same(x);
 }
 
