@@ -64,22 +64,19 @@ std::string transcript(std::string_view layout_text, std::string_view record, un
   std::string out;
   fuzz::run_program({{"in.txt", record}}, [&] {
     Values v;
+    // The four chosen items, and the array when the flags ask for it.
+    const auto on_items = [&](auto pick, auto array, auto&& statement) {
+      return with_array ? statement({pick(0), pick(1), pick(2), pick(3), array})
+                        : statement({pick(0), pick(1), pick(2), pick(3)});
+    };
     const auto read = [&](auto&& statement) {
-      const int st = with_array
-                         ? statement({into(v, kinds, 0), into(v, kinds, 1), into(v, kinds, 2),
-                                      into(v, kinds, 3), rec::Into(v.array)})
-                         : statement({into(v, kinds, 0), into(v, kinds, 1), into(v, kinds, 2),
-                                      into(v, kinds, 3)});
+      const int st = on_items([&](int k) { return into(v, kinds, k); }, rec::Into(v.array), statement);
       out += std::to_string(st) + ";";
       note_values(out, v);
       return st;
     };
     const auto write = [&](auto&& statement) {
-      const int st = with_array
-                         ? statement({item(v, kinds, 0), item(v, kinds, 1), item(v, kinds, 2),
-                                      item(v, kinds, 3), rec::Item(v.array)})
-                         : statement({item(v, kinds, 0), item(v, kinds, 1), item(v, kinds, 2),
-                                      item(v, kinds, 3)});
+      const int st = on_items([&](int k) { return item(v, kinds, k); }, rec::Item(v.array), statement);
       out += std::to_string(st) + ";";
       return st;
     };

@@ -19,31 +19,19 @@ struct Values {
   std::array<std::int32_t, 3> array{};
 };
 
-// Item k as chosen by the kinds byte.
-inline rec::Into into(Values& v, unsigned kinds, int k) {
+// Item k as chosen by the kinds byte: a rec::Into of a Values, a rec::Item
+// of a const one.
+template <typename Piece, typename V>
+Piece chosen(V& v, unsigned kinds, int k) {
   switch ((kinds >> (2 * k)) & 3u) {
-    case 0:
-      return v.i[k];
-    case 1:
-      return v.f[k];
-    case 2:
-      return v.d[k];
-    default:
-      return v.t[k];
+    case 0: return v.i[k];
+    case 1: return v.f[k];
+    case 2: return v.d[k];
+    default: return v.t[k];
   }
 }
 
-inline rec::Item item(const Values& v, unsigned kinds, int k) {
-  switch ((kinds >> (2 * k)) & 3u) {
-    case 0:
-      return v.i[k];
-    case 1:
-      return v.f[k];
-    case 2:
-      return v.d[k];
-    default:
-      return v.t[k];
-  }
-}
+inline rec::Into into(Values& v, unsigned kinds, int k) { return chosen<rec::Into>(v, kinds, k); }
+inline rec::Item item(const Values& v, unsigned kinds, int k) { return chosen<rec::Item>(v, kinds, k); }
 
 }  // namespace fuzz
