@@ -39,12 +39,19 @@ bool StationTable::add(const rec::FixedText<3>& id, std::int32_t station, std::i
 }
 
 void StationTable::build_index() {
-  for (int i = 0; i < nstn; ++i) index_[i] = {iwmo[i], i};
+  slot_.fill(-1);
+  for (int i = 0; i < nstn; ++i) {
+    index_[i] = {iwmo[i], i};
+    if (iwmo[i] >= kFirstSlot && iwmo[i] <= kLastSlot)
+      slot_[static_cast<std::size_t>(iwmo[i] - kFirstSlot)] = static_cast<std::int16_t>(i);
+  }
   nindex_ = nstn;
   std::sort(index_.begin(), index_.begin() + nindex_, index_less);
 }
 
 int StationTable::find(std::int32_t station) const {
+  if (station >= kFirstSlot && station <= kLastSlot)
+    return slot_[static_cast<std::size_t>(station - kFirstSlot)];
   // Entries of one station are ordered by place: the last of them is the
   // latest row, which wins over earlier rows of the same station.
   // A binary search whose steps are conditional moves rather than jumps:
@@ -127,7 +134,7 @@ void process_report(int unit, const StationTable& table) {
 }
 
 void stationlists() {
-  // About 350 kB with its index: kept off the stack.
+  // About 570 kB with its indexes: kept off the stack.
   auto table = std::make_unique<StationTable>();
 
   rec::open(kTableUnit, "sonde.land.tbl", "OLD");

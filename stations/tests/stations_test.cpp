@@ -80,6 +80,23 @@ TEST_F(StationTableTest, LastRowOfADuplicatedStationWins) {
   EXPECT_EQ(table_.find(-72202), -1);
 }
 
+TEST_F(StationTableTest, NumbersAtAndBeyondTheFieldRangeAreFound) {
+  // The ends of what a five-column field holds, and numbers only a caller
+  // can give, which the sorted entries answer.
+  const std::int32_t stations[] = {-9999, 99999, -10000, 100000, 123456, -2147483647 - 1};
+  for (const std::int32_t s : stations) table_.add("AAA", s, 1, 1);
+  table_.add("BBB", 100000, 2, 2);
+  table_.build_index();
+  EXPECT_EQ(table_.find(-9999), 0);
+  EXPECT_EQ(table_.find(99999), 1);
+  EXPECT_EQ(table_.find(-10000), 2);
+  EXPECT_EQ(table_.find(100000), 6);
+  EXPECT_EQ(table_.find(123456), 4);
+  EXPECT_EQ(table_.find(-2147483647 - 1), 5);
+  EXPECT_EQ(table_.find(2147483647), -1);
+  EXPECT_EQ(table_.find(-9998), -1);
+}
+
 TEST_F(StationTableTest, UnfilledPlacesHoldNoStation) {
   table_.add("KEY", 72201, 2455, 8178);
   table_.build_index();

@@ -40,7 +40,10 @@ inline constexpr std::string_view kDataLayout = "(2X,I5,45X,62A1)";
 
 // The station table: parallel arrays filled from place 0 in file order, plus
 // an index from station number to the last row that holds it, so that a
-// month of reports is looked up in log time instead of a scan of the table.
+// month of reports is looked up without a scan of the table. Every number a
+// five-column field can hold (-9999 to 99999) has its own slot, so a lookup
+// is one memory access; numbers outside that range (only a caller of add()
+// can make them) are found by a binary search over the sorted entries.
 struct StationTable {
   struct IndexEntry {
     std::int32_t station;
@@ -62,9 +65,14 @@ struct StationTable {
   int find(std::int32_t station) const;
 
  private:
+  static constexpr std::int32_t kFirstSlot = -9999;
+  static constexpr std::int32_t kLastSlot = 99999;
+  // Place of the last row of each station number in the slot range, or -1.
+  std::array<std::int16_t, kLastSlot - kFirstSlot + 1> slot_{};
   std::array<IndexEntry, kMaxStations> index_{};
   int nindex_ = 0;
 };
+static_assert(kMaxStations <= 32767, "a place must fit a slot of the direct index");
 
 // Marks of one report record: 'X' at odd positions (1, 3, ..., 61) are the
 // 00 UTC soundings of days 1 to 31, at even positions the 12 UTC soundings.
