@@ -170,7 +170,15 @@ class RecordBuilder {
       at_.settle();
     }
     if (at_.col + n > kMaxRecord) return nullptr;
-    if (at_.col > hw_) std::memset(buf_ + hw_, ' ', at_.col - hw_);
+    if (at_.col > hw_) {
+      // Usually the blank or two of an X move.
+      if (at_.col - hw_ <= 2) {
+        buf_[hw_] = ' ';
+        buf_[at_.col - 1] = ' ';
+      } else {
+        std::memset(buf_ + hw_, ' ', at_.col - hw_);
+      }
+    }
     char* field = buf_ + at_.col;
     at_.col += n;
     hw_ = std::max(hw_, at_.col);
@@ -210,8 +218,8 @@ bool put_field(const Step& s, const Item& item, const char* p, RecordBuilder& re
     // Blanks in front of a short text; of a long one, its first w
     // characters. (An empty text may have no storage at all.)
     const std::size_t shown = std::min(w, length);
-    std::memset(field, ' ', w - shown);
-    if (shown > 0) std::memcpy(field + (w - shown), p, shown);
+    if (w > shown) std::memset(field, ' ', w - shown);
+    copy_short(field + (w - shown), p, shown);
     return true;
   }
   double x = 0;

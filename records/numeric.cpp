@@ -112,11 +112,22 @@ bool scaled_integer(double a, int d, std::uint64_t& out) {
 
 // The decimal digits of v, most significant first, into buf (20 at most);
 // returns how many (one for zero). Two digits a step, from a table.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The last two decimal digits of v, in front of `at`; v loses them.
+inline char* put_pair_back(std::uint64_t& v, char* at) {
+  const auto pair = static_cast<std::size_t>(v % 100) * 2;
+  v /= 100;
+  at -= 2;
+  at[0] = kPairs[pair];
+  at[1] = kPairs[pair + 1];
+  return at;
+}
+
 std::size_t put_digits(std::uint64_t v, char* buf) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   char rev[20];
   std::size_t n = 20;
   while (v >= 100) {
@@ -139,6 +150,31 @@ std::size_t put_digits(std::uint64_t v, char* buf) {
 }  // namespace
 
 void edit_int_into(char* field, std::size_t w, std::int32_t v, int m) {
+  if (w <= 64 && m <= 32) {
+    // Built right-aligned at the end of a row of blanks, as a fixed field.
+    char text[64];
+    std::memset(text, ' ', sizeof text);
+    char* const end = text + sizeof text;
+    char* at = end;
+    std::uint64_t mag = v < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(v))
+                              : static_cast<std::uint64_t>(v);
+    if (!(m == 0 && v == 0)) {  // Iw.0 writes nothing but blanks for zero
+      while (mag >= 100) at = put_pair_back(mag, at);
+      if (mag >= 10) {
+        at = put_pair_back(mag, at);
+      } else {
+        *--at = static_cast<char>('0' + mag);
+      }
+    }
+    while (end - at < m) *--at = '0';
+    if (v < 0) *--at = '-';
+    if (static_cast<std::size_t>(end - at) > w) {
+      std::memset(field, '*', w);
+      return;
+    }
+    copy_short(field, end - w, w);
+    return;
+  }
   char digits[16];
   const std::uint64_t mag = v < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(v))
                                   : static_cast<std::uint64_t>(v);
@@ -174,24 +210,31 @@ bool edit_fixed_into(char* field, std::size_t w, double x, int d) {
   if (!scaled_integer(std::fabs(x), d, q)) return false;
   // A negative value that rounds to zero, and negative zero, carry no sign.
   const bool minus = std::signbit(x) && q != 0;
-  // The digits from the last one back: the fraction, the point (always
-  // written), then the whole part, a 0 at least.
-  char text[48];
-  std::size_t at = sizeof text;
-  if (d == 0) text[--at] = '.';
-  for (int k = 0; k < d; ++k) {
-    text[--at] = static_cast<char>('0' + q % 10);
+  // The field is built right-aligned at the end of a row of blanks: the
+  // fraction's digits from the last one back, the point (always written),
+  // the whole part (a 0 at least), the sign. At most 17 + 1 + 20
+  // characters are written, so a blank always stands before them.
+  char text[64];
+  std::memset(text, ' ', sizeof text);
+  char* const end = text + sizeof text;
+  char* at = end;
+  int k = d;
+  for (; k >= 2; k -= 2) at = put_pair_back(q, at);
+  if (k == 1) {
+    *--at = static_cast<char>('0' + q % 10);
     q /= 10;
   }
-  if (d > 0) text[--at] = '.';
-  do {
-    text[--at] = static_cast<char>('0' + q % 10);
-    q /= 10;
-  } while (q != 0);
-  std::size_t len = sizeof text - at;
+  *--at = '.';
+  while (q >= 100) at = put_pair_back(q, at);
+  if (q >= 10) {
+    at = put_pair_back(q, at);
+  } else {
+    *--at = static_cast<char>('0' + q);
+  }
+  auto len = static_cast<std::size_t>(end - at);
   const std::size_t sign = minus ? 1 : 0;
   if (len + sign > w) {
-    if (len + sign == w + 1 && text[at] == '0') {  // drop the 0 before the point
+    if (len + sign == w + 1 && *at == '0') {  // drop the 0 before the point
       ++at;
       --len;
     } else {
@@ -199,9 +242,13 @@ bool edit_fixed_into(char* field, std::size_t w, double x, int d) {
       return true;
     }
   }
-  std::memset(field, ' ', w - len - sign);
-  if (minus) field[w - len - 1] = '-';
-  std::memcpy(field + (w - len), text + at, len);
+  if (minus) at[-1] = '-';
+  if (w <= sizeof text) {
+    copy_short(field, end - w, w);
+  } else {
+    std::memset(field, ' ', w - len - sign);
+    std::memcpy(field + (w - len - sign), at - sign, len + sign);
+  }
   return true;
 }
 
@@ -311,11 +358,10 @@ void nine_digits(double a, char (&digits)[9], int& X) {
         ++e;
       }
       X = e;
-      auto v = static_cast<std::uint32_t>(q);  // below 10^9
-      for (int i = 8; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + v % 10);
-        v /= 10;
-      }
+      // q is below 10^9: four pairs and a leading digit.
+      char* at = digits + 9;
+      for (int i = 0; i < 4; ++i) at = put_pair_back(q, at);
+      digits[0] = static_cast<char>('0' + q);
       return;
     }
   }

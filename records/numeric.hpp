@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "records/records.hpp"
@@ -33,6 +34,30 @@ void list_real(std::string& out, double x);
 std::int32_t whole_part(double x);
 // Stores a number read from text into an item of any numeric kind.
 void store_number(Kind kind, void* p, double value, std::int32_t ivalue, bool is_int);
+// Copies the n bytes of a field, usually a few, with overlapping word moves
+// rather than a library call; the two ranges do not overlap.
+inline void copy_short(char* dst, const char* src, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    std::memcpy(&head, src, 8);
+    std::memcpy(&tail, src + n - 8, 8);
+    std::memcpy(dst, &head, 8);
+    std::memcpy(dst + n - 8, &tail, 8);
+  } else if (n >= 4 && n < 8) {
+    std::uint32_t head = 0;
+    std::uint32_t tail = 0;
+    std::memcpy(&head, src, 4);
+    std::memcpy(&tail, src + n - 4, 4);
+    std::memcpy(dst, &head, 4);
+    std::memcpy(dst + n - 4, &tail, 4);
+  } else if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) dst[i] = src[i];
+  } else {
+    std::memcpy(dst, src, n);
+  }
+}
+
 // Bytes from one array element to the next.
 inline std::size_t item_stride(Kind kind, std::size_t length) {
   switch (kind) {

@@ -189,7 +189,7 @@ void copy_text_field(std::string_view record, std::size_t col, std::size_t w, ch
   std::size_t copied = 0;
   if (from < record.size() && take > 0) {
     copied = std::min(take, record.size() - from);
-    std::memcpy(text, record.data() + from, copied);
+    copy_short(text, record.data() + from, copied);
   }
   if (length > copied) std::memset(text + copied, ' ', length - copied);
 }

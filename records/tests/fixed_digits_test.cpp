@@ -45,7 +45,7 @@ std::string reference_fixed(double x, int w, int d) {
 }
 
 void expect_as_reference(double x, int d) {
-  for (const int w : {40, 12, 8, 6, 4, 2, 1}) {
+  for (const int w : {70, 40, 12, 8, 6, 4, 2, 1}) {
     std::string got;
     rec::detail::edit_fixed(got, x, w, d);
     EXPECT_EQ(got, reference_fixed(x, w, d)) << "value " << x << " as F" << w << "." << d;
@@ -90,8 +90,8 @@ TEST(FixedDigits, IntegerFields) {
     return std::string(static_cast<std::size_t>(w) - digits.size(), ' ') + digits;
   };
   for (const std::int32_t v : {0, 1, -1, 9, 10, -99, 12345, -2147483647 - 1, 2147483647})
-    for (const int w : {0, 1, 2, 3, 5, 12})
-      for (const int m : {-1, 0, 1, 3, 6}) {
+    for (const int w : {0, 1, 2, 3, 5, 12, 40, 70})
+      for (const int m : {-1, 0, 1, 3, 6, 32, 33}) {
         std::string got;
         rec::detail::edit_int(got, v, w, m);
         EXPECT_EQ(got, reference(v, w, m)) << v << " as I" << w << "." << m;
