@@ -27,9 +27,9 @@ constexpr std::size_t kMaxRecord = 4096;
 
 // The plan of a layout the cache holds, or nullptr (a layout that does not
 // parse, one the full cache could not take, one of other than simple fields).
-const FieldPlan* cached_plan(std::string_view text, const RecordLayout*& layout) {
+const FieldPlan* cached_plan(Layout source, const RecordLayout*& layout) {
   std::shared_ptr<const RecordLayout> keep;
-  layout = compile(text, keep);
+  layout = compile(source.text(), keep, source.constant());
   if (layout == nullptr || keep != nullptr) return nullptr;
   return layout->fields.get();
 }
@@ -281,18 +281,18 @@ bool build_record(const RecordLayout& layout, const FieldPlan& plan,
 
 // A layout the direct writing can take: cached, planned, the items filling
 // its fields, and nothing after the last field that goes round again.
-const FieldPlan* write_plan(std::string_view text, std::initializer_list<Item> items,
+const FieldPlan* write_plan(Layout source, std::initializer_list<Item> items,
                             const RecordLayout*& layout) {
   if (!planned_fields_enabled()) return nullptr;
-  const FieldPlan* plan = cached_plan(text, layout);
+  const FieldPlan* plan = cached_plan(source, layout);
   if (plan == nullptr || !plan->linear_tail || !items_fill_plan(*plan, items)) return nullptr;
   return plan;
 }
 
-const FieldPlan* read_plan(std::string_view text, std::initializer_list<Into> items,
+const FieldPlan* read_plan(Layout source, std::initializer_list<Into> items,
                            const RecordLayout*& layout) {
   if (!planned_fields_enabled()) return nullptr;
-  const FieldPlan* plan = cached_plan(text, layout);
+  const FieldPlan* plan = cached_plan(source, layout);
   if (plan == nullptr || plan->has_literal || !items_fill_plan(*plan, items)) return nullptr;
   return plan;
 }
@@ -312,21 +312,21 @@ Channel* channel_of(int unit) { return ChannelTable::instance().find(unit); }
 
 }  // namespace
 
-bool read_direct(int unit, std::string_view layout_text, std::initializer_list<Into> items) {
+bool read_direct(int unit, Layout source, std::initializer_list<Into> items) {
   Channel* channel = channel_of(unit);
   std::string_view record;
   if (channel == nullptr || !channel->peek_whole_record(record)) return false;
   const RecordLayout* layout = nullptr;
-  const FieldPlan* plan = read_plan(layout_text, items, layout);
+  const FieldPlan* plan = read_plan(source, items, layout);
   if (plan == nullptr || !read_record(*plan, record, items)) return false;
   channel->take_peeked_record(record.size());
   return true;
 }
 
-bool read_text_direct(std::string_view record, std::string_view layout_text,
+bool read_text_direct(std::string_view record, Layout source,
                       std::initializer_list<Into> items) {
   const RecordLayout* layout = nullptr;
-  const FieldPlan* plan = read_plan(layout_text, items, layout);
+  const FieldPlan* plan = read_plan(source, items, layout);
   if (record.data() == nullptr) record = std::string_view("", 0);
   // An item stored in the text it is read from would change later fields.
   const char* end = record.data() + record.size();
@@ -334,11 +334,11 @@ bool read_text_direct(std::string_view record, std::string_view layout_text,
          read_record(*plan, record, items);
 }
 
-bool write_direct(int unit, std::string_view layout_text, std::initializer_list<Item> items) {
+bool write_direct(int unit, Layout source, std::initializer_list<Item> items) {
   Channel* channel = channel_of(unit);
   if (channel == nullptr || !channel->between_written_records()) return false;
   const RecordLayout* layout = nullptr;
-  const FieldPlan* plan = write_plan(layout_text, items, layout);
+  const FieldPlan* plan = write_plan(source, items, layout);
   if (plan == nullptr) return false;
   try {
     RecordBuilder record(static_cast<std::size_t>(-1));
@@ -404,10 +404,10 @@ bool write_list_direct(int unit, std::initializer_list<Item> items) {
   return true;
 }
 
-bool write_text_direct(std::span<char> out, std::string_view layout_text,
+bool write_text_direct(std::span<char> out, Layout source,
                        std::initializer_list<Item> items) {
   const RecordLayout* layout = nullptr;
-  const FieldPlan* plan = write_plan(layout_text, items, layout);
+  const FieldPlan* plan = write_plan(source, items, layout);
   // An item stored in the record itself would be read after the fields
   // before it were written over it.
   if (plan == nullptr || items_overlap(out.data(), out.data() + out.size(), items)) return false;

@@ -24,12 +24,10 @@ namespace rec::detail {
 
 // Each returns true with the statement done (its status is 0), or false
 // with nothing done.
-bool read_direct(int unit, std::string_view layout, std::initializer_list<Into> items);
-bool read_text_direct(std::string_view record, std::string_view layout,
-                      std::initializer_list<Into> items);
-bool write_direct(int unit, std::string_view layout, std::initializer_list<Item> items);
-bool write_text_direct(std::span<char> record, std::string_view layout,
-                       std::initializer_list<Item> items);
+bool read_direct(int unit, Layout layout, std::initializer_list<Into> items);
+bool read_text_direct(std::string_view record, Layout layout, std::initializer_list<Into> items);
+bool write_direct(int unit, Layout layout, std::initializer_list<Item> items);
+bool write_text_direct(std::span<char> record, Layout layout, std::initializer_list<Item> items);
 // A free-form write to a channel between records.
 bool write_list_direct(int unit, std::initializer_list<Item> items);
 

@@ -102,13 +102,15 @@ struct RecentLayouts {
   }
 };
 
-const RecordLayout* compile(std::string_view text, std::shared_ptr<const RecordLayout>& keep) {
+const RecordLayout* compile(std::string_view text, std::shared_ptr<const RecordLayout>& keep,
+                            bool constant) {
   static LayoutCache cache;
   static RecentLayouts recent;
   RecentLayouts::Entry& slot = recent.slot(text);
   // The same address may hold other text by now (a layout that arrived as
-  // data), so the text is compared too.
-  if (slot.data == text.data() && slot.size == text.size() && std::string_view(*slot.key) == text)
+  // data), so the text is compared too, unless it is constant.
+  if (slot.data == text.data() && slot.size == text.size() &&
+      (constant || std::string_view(*slot.key) == text))
     return slot.layout;
   if (auto it = cache.map.find(text); it != cache.map.end()) {
     slot = {text.data(), text.size(), &it->first, it->second.get()};

@@ -53,7 +53,10 @@ struct RecordLayout {
 // Compiles a layout; nullptr when it does not parse. Cached by text: a
 // layout the cache holds lives for the whole run and is handed out as a
 // plain pointer, with no count to keep; one the full cache cannot take is
-// owned through `keep` for as long as the caller needs it.
-const RecordLayout* compile(std::string_view text, std::shared_ptr<const RecordLayout>& keep);
+// owned through `keep` for as long as the caller needs it. A `constant`
+// text (a layout of the program's own code) is known by its address and
+// length alone.
+const RecordLayout* compile(std::string_view text, std::shared_ptr<const RecordLayout>& keep,
+                            bool constant = false);
 
 }  // namespace rec::detail

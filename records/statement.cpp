@@ -60,7 +60,7 @@ constexpr int kTextRecord = -1;
 
 int write(int unit, Layout layout, std::initializer_list<Item> items, Exits exits) {
   return guarded(unit, false, layout.text(), [&] {
-    if (detail::write_direct(unit, layout.text(), items)) return 0;
+    if (detail::write_direct(unit, layout, items)) return 0;
     FormattedStatement m(ChannelOut{unit}, layout.text(), exits);
     return run(m, items);
   });
@@ -68,7 +68,7 @@ int write(int unit, Layout layout, std::initializer_list<Item> items, Exits exit
 
 int read(int unit, Layout layout, std::initializer_list<Into> items, Exits exits) {
   return guarded(unit, true, layout.text(), [&] {
-    if (detail::read_direct(unit, layout.text(), items)) return 0;
+    if (detail::read_direct(unit, layout, items)) return 0;
     FormattedStatement m(ChannelIn{unit}, layout.text(), exits);
     return run(m, items);
   });
@@ -77,7 +77,7 @@ int read(int unit, Layout layout, std::initializer_list<Into> items, Exits exits
 int write_text(std::span<char> record, Layout layout, std::initializer_list<Item> items,
                Exits exits) {
   return guarded(kTextRecord, false, layout.text(), [&] {
-    if (detail::write_text_direct(record, layout.text(), items)) return 0;
+    if (detail::write_text_direct(record, layout, items)) return 0;
     FormattedStatement m(TextOut{record}, layout.text(), exits);
     return run(m, items);
   });
@@ -86,7 +86,7 @@ int write_text(std::span<char> record, Layout layout, std::initializer_list<Item
 int read_text(std::string_view record, Layout layout, std::initializer_list<Into> items,
               Exits exits) {
   return guarded(kTextRecord, true, layout.text(), [&] {
-    if (detail::read_text_direct(record, layout.text(), items)) return 0;
+    if (detail::read_text_direct(record, layout, items)) return 0;
     FormattedStatement m(TextIn{record}, layout.text(), exits);
     return run(m, items);
   });

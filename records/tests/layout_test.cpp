@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <tuple>
 #include <variant>
 
 #include "records/records.hpp"
@@ -295,6 +297,26 @@ TEST(Layouts, TextsThatDoNotParse) {
   EXPECT_EQ(rec::read_text("  1.000  2.000", "( f 7 . 3 , 1 x , F6.3 )", {a, b}), 0);
   EXPECT_EQ(a, 1.0f);
   EXPECT_EQ(b, 2.0f);
+}
+
+// A layout that arrives as data may be rewritten in place between
+// statements: the same address and length then hold another layout, which
+// must be compiled afresh rather than found by its address.
+TEST(LayoutCache, OneBufferHoldingTwoLayoutsInTurn) {
+  char text[] = "(I2,I2)";
+  const rec::Layout layout = rec::Layout::from_data(std::string_view(text, 7));
+  std::int32_t a = 0;
+  std::int32_t b = 0;
+  for (const auto& [layout_text, want_a, want_b] :
+       {std::tuple{"(I2,I2)", 12, 34}, std::tuple{"(I1,I3)", 1, 234}, std::tuple{"(I3,I1)", 123, 4}}) {
+    std::memcpy(text, layout_text, 7);
+    ASSERT_EQ(rec::read_text("1234", layout, {a, b}), 0);
+    EXPECT_EQ(a, want_a) << layout_text;
+    EXPECT_EQ(b, want_b) << layout_text;
+    char out[5] = {};
+    rec::write_text(std::span<char>(out, 4), layout, {a, b});
+    EXPECT_EQ(std::string_view(out, 4), "1234") << layout_text;
+  }
 }
 
 }  // namespace

@@ -259,17 +259,22 @@ class Layout {
  public:
   // Layouts in the program's own code: checked while the program is built.
   consteval Layout(const char* text) : Layout(std::string_view(text)) {}  // NOLINT
-  consteval Layout(std::string_view text) : text_(text) {                 // NOLINT
+  consteval Layout(std::string_view text) : text_(text), constant_(true) {  // NOLINT
     if (!layout_syntax::parses(text)) layout_syntax::layout_does_not_parse();
   }
   // A layout that arrives as data: checked when its statement runs.
   static constexpr Layout from_data(std::string_view text) { return Layout(text, 0); }
 
   constexpr std::string_view text() const { return text_; }
+  // A layout of the program's own code: its text is constant data that
+  // no statement can change, so the same address always holds the same
+  // text.
+  constexpr bool constant() const { return constant_; }
 
  private:
   constexpr Layout(std::string_view text, int /*unchecked*/) : text_(text) {}
   std::string_view text_;
+  bool constant_ = false;
 };
 
 }  // namespace rec
