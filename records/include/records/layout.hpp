@@ -259,22 +259,28 @@ class Layout {
  public:
   // Layouts in the program's own code: checked while the program is built.
   consteval Layout(const char* text) : Layout(std::string_view(text)) {}  // NOLINT
-  consteval Layout(std::string_view text) : text_(text), constant_(true) {  // NOLINT
+  consteval Layout(std::string_view text)  // NOLINT
+      : data_(text.data()), size_(text.size() | kConstantBit) {
     if (!layout_syntax::parses(text)) layout_syntax::layout_does_not_parse();
   }
   // A layout that arrives as data: checked when its statement runs.
   static constexpr Layout from_data(std::string_view text) { return Layout(text, 0); }
 
-  constexpr std::string_view text() const { return text_; }
+  constexpr std::string_view text() const { return {data_, size_ & ~kConstantBit}; }
   // A layout of the program's own code: its text is constant data that
   // no statement can change, so the same address always holds the same
   // text.
-  constexpr bool constant() const { return constant_; }
+  constexpr bool constant() const { return (size_ & kConstantBit) != 0; }
 
  private:
-  constexpr Layout(std::string_view text, int /*unchecked*/) : text_(text) {}
-  std::string_view text_;
-  bool constant_ = false;
+  // The flag rides in the top bit of the length, which no text reaches:
+  // two words travel to a statement in registers, where a third would
+  // send the whole layout through memory on every call.
+  static constexpr std::size_t kConstantBit = ~(~std::size_t{0} >> 1);
+  constexpr Layout(std::string_view text, int /*unchecked*/)
+      : data_(text.data()), size_(text.size() & ~kConstantBit) {}
+  const char* data_;
+  std::size_t size_;
 };
 
 }  // namespace rec
