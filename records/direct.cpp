@@ -69,9 +69,9 @@ std::string_view numeric_chars(std::string_view record, std::size_t col, std::si
   return record.substr(col, std::min(w, record.size() - col));
 }
 
+// A comma, which ends a field early (the runner's case), is no character
+// of a number: it makes the reading fail here like any other.
 bool read_number(const Step& s, std::string_view chars, Number& out) {
-  if (chars.find(',') != std::string_view::npos)
-    return false;  // a field ended early: the runner's case
   if (s.op == Op::I) {
     IntFieldText number;
     for (const char c : chars)
@@ -145,8 +145,64 @@ bool walk_fields(const FieldPlan& plan, std::string_view record, std::initialize
   return true;
 }
 
+// The same reading when every field starts at its fixed column: the
+// numbers are read first, and only when all of them read cleanly is
+// anything stored.
+bool read_fixed_columns(const FieldPlan& plan, std::string_view record,
+                        std::initializer_list<Into> items) {
+  Number numbers[kMaxNumbers];
+  const FieldPlan::Field* fields = plan.fields.data();
+  std::size_t k = 0;
+  std::size_t n = 0;
+  for (const Into& item : items) {
+    if (item.kind() == Kind::text) {
+      k += item.count();
+      continue;
+    }
+    for (std::size_t i = 0; i < item.count(); ++i, ++k, ++n) {
+      const Step& s = *fields[k].data;
+      if (n == kMaxNumbers ||
+          !read_number(s, record.substr(fields[k].column, static_cast<std::size_t>(s.w)), numbers[n]))
+        return false;
+    }
+  }
+  k = 0;
+  n = 0;
+  for (const Into& item : items) {
+    auto* p = static_cast<char*>(item.data());
+    const std::size_t count = item.count();
+    if (item.kind() == Kind::text) {
+      const std::size_t length = item.length();
+      if (count > 1 && plan.same_width_run[k] >= count &&
+          fields[k].data->w == static_cast<int>(length)) {
+        // An array on a stretch of equal A fields, as one field.
+        copy_text_field(record, fields[k].column, length * count, p, length * count);
+      } else {
+        for (std::size_t i = 0; i < count; ++i, p += length) {
+          const FieldPlan::Field& f = fields[k + i];
+          const std::size_t w = f.data->w < 0 ? length : static_cast<std::size_t>(f.data->w);
+          copy_text_field(record, f.column, w, p, length);
+        }
+      }
+      k += count;
+      continue;
+    }
+    const std::size_t stride = item_stride(item.kind(), item.length());
+    for (std::size_t i = 0; i < count; ++i, ++k, ++n, p += stride) {
+      if (fields[k].data->op == Op::I) {
+        store_number(item.kind(), p, 0, numbers[n].i, true);
+      } else {
+        store_number(item.kind(), p, numbers[n].x, 0, false);
+      }
+    }
+  }
+  return true;
+}
+
 bool read_record(const FieldPlan& plan, std::string_view record,
                  std::initializer_list<Into> items) {
+  if (plan.fixed_columns && record.size() >= plan.number_reach)
+    return read_fixed_columns(plan, record, items);
   Number numbers[kMaxNumbers];
   if (!walk_fields<false>(plan, record, items, numbers)) return false;
   walk_fields<true>(plan, record, items, numbers);

@@ -14,6 +14,9 @@ namespace {
 
 bool g_planned_fields = true;
 
+// Columns past this are left to the walk (they fit the plan's 32 bits).
+constexpr std::size_t kMaxFixedColumn = 1U << 30;
+
 }  // namespace
 
 bool planned_fields_enabled() { return g_planned_fields; }
@@ -46,6 +49,40 @@ bool walk_tail(const RecordLayout& layout, FieldPlan& plan) {
   return false;
 }
 
+// The columns the fields start at when no number field meets the record's
+// end: the moves and widths of the layout alone decide them.
+void fix_columns(const RecordLayout& layout, FieldPlan& plan) {
+  if (plan.has_literal) return;  // such a layout only writes
+  std::size_t col = 0;
+  std::size_t pending = 0;
+  bool has_pending = false;
+  std::size_t reach = 0;
+  const std::size_t n = plan.fields.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    FieldPlan::Field& f = plan.fields[k];
+    for (std::uint32_t m = 0; m < f.move_count; ++m) {
+      const FieldPlan::Move& move = plan.moves[f.first_move + m];
+      pending = move.op == Op::X ? (has_pending ? pending : col) + static_cast<std::size_t>(move.w)
+                                 : static_cast<std::size_t>(move.w - 1);
+      has_pending = true;
+    }
+    if (has_pending) col = pending;
+    has_pending = false;
+    if (col > kMaxFixedColumn) return;
+    f.column = static_cast<std::uint32_t>(col);
+    const Step& s = layout.steps[static_cast<std::size_t>(f.step)];
+    if (s.op == Op::A && s.w < 0) {
+      if (k + 1 != n) return;  // the next field's column would hang on the item
+      break;
+    }
+    if (s.w <= 0) return;
+    col += static_cast<std::size_t>(s.w);
+    if (s.op != Op::A) reach = std::max(reach, col);
+  }
+  plan.fixed_columns = true;
+  plan.number_reach = reach;
+}
+
 void finish_plan(const RecordLayout& layout, FieldPlan& plan) {
   plan.linear_tail = walk_tail(layout, plan);
   if (!plan.linear_tail) plan.tail.clear();
@@ -57,6 +94,7 @@ void finish_plan(const RecordLayout& layout, FieldPlan& plan) {
   const std::size_t n = plan.fields.size();
   plan.text_before.assign(1, 0);
   for (std::size_t k = 0; k < n; ++k) plan.text_before.push_back(plan.text_before.back() + (step(k).op == Op::A ? 1 : 0));
+  fix_columns(layout, plan);
   plan.same_width_run.assign(n, 0);
   for (std::size_t k = n; k-- > 0;) {
     if (step(k).op != Op::A) continue;

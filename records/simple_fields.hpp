@@ -35,6 +35,7 @@ struct FieldPlan {
     const Step* data = nullptr;  // that step (the layout's steps no longer change)
     std::uint32_t first_move;  // its moves: moves[first_move, first_move + move_count)
     std::uint32_t move_count;
+    std::uint32_t column = 0;  // where it starts in a long enough record (fixed_columns)
   };
   struct Frame {
     int begin;
@@ -63,6 +64,12 @@ struct FieldPlan {
   // finished by going through them. Empty and false when the walk loops.
   bool linear_tail = false;
   std::vector<Move> tail;
+  // Reading: when every field's width is in the layout (an A field without
+  // one only last) and no number field is cut by the record's end, each
+  // field starts at a column known in advance. That holds for any record
+  // of at least number_reach characters.
+  bool fixed_columns = false;
+  std::size_t number_reach = 0;
 };
 
 // Every element of the items (Item or Into) must land on a field of its own
