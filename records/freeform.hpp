@@ -45,13 +45,15 @@ void lay_out_list_item(const Item& item, std::size_t& col, std::string& scratch,
         break;
       }
       case Kind::real32:
-        list_real(scratch, static_cast<double>(static_cast<const float*>(data)[i]));
-        place(scratch, scratch.size());
+      case Kind::real64: {
+        const double x = kind == Kind::real32
+                             ? static_cast<double>(static_cast<const float*>(data)[i])
+                             : static_cast<const double*>(data)[i];
+        char text[kListRealMax];
+        const std::size_t n = list_real(text, x);
+        place(std::string_view(text, n), n);
         break;
-      case Kind::real64:
-        list_real(scratch, static_cast<const double*>(data)[i]);
-        place(scratch, scratch.size());
-        break;
+      }
       case Kind::text: {
         const std::string_view text(static_cast<const char*>(data) + i * length, length);
         if (col != 0 && col + length >= 80) {

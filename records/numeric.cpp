@@ -381,14 +381,12 @@ void nine_digits(double a, std::string& digits, int& X) {
   digits.assign(d, sizeof d);
 }
 
-void list_real(std::string& out, double x) {
-  char buf[48];
+std::size_t list_real(char (&buf)[kListRealMax], double x) {
   std::size_t n = 0;
   buf[n++] = ' ';
   buf[n++] = x < 0 ? '-' : ' ';
-  const auto text = [&](std::string_view t) {
-    std::memcpy(buf + n, t.data(), t.size());
-    n += t.size();
+  const auto text = [&](std::string_view t) {  // a few characters at most
+    for (const char c : t) buf[n++] = c;
   };
   if (std::isnan(x)) {
     text("NaN");
@@ -415,16 +413,27 @@ void list_real(std::string& out, double x) {
       n += put_digits(static_cast<std::uint64_t>(aX), buf + n);
     } else if (X >= 0) {
       const auto whole = static_cast<std::size_t>(X) + 1;
-      for (std::size_t i = 0; i < whole; ++i) buf[n++] = i < nd ? digits[i] : '0';
-      buf[n++] = '.';
-      if (nd > whole) text({digits + whole, nd - whole});
+      if (nd >= whole) {
+        text({digits, whole});
+        buf[n++] = '.';
+        text({digits + whole, nd - whole});
+      } else {
+        text({digits, nd});
+        for (std::size_t i = nd; i < whole; ++i) buf[n++] = '0';
+        buf[n++] = '.';
+      }
     } else {
       text("0.");
       for (int i = 0; i < -X - 1; ++i) buf[n++] = '0';
       text({digits, nd});
     }
   }
-  out.append(buf, n);
+  return n;
+}
+
+void list_real(std::string& out, double x) {
+  char buf[kListRealMax];
+  out.append(buf, list_real(buf, x));
 }
 
 std::int32_t whole_part(double x) {

@@ -26,7 +26,10 @@ bool edit_fixed_into(char* field, std::size_t w, double x, int d);
 // and the decimal exponent X of the rounded value: a = d.dddddddd x 10^X.
 void nine_digits(double a, char (&digits)[9], int& X);
 void nine_digits(double a, std::string& digits, int& X);
-// Free-form text of a real: leading blank, sign or blank, the number.
+// Free-form text of a real: leading blank, sign or blank, the number;
+// into `buf`, returning its length, or appended to `out`.
+inline constexpr std::size_t kListRealMax = 48;
+std::size_t list_real(char (&buf)[kListRealMax], double x);
 void list_real(std::string& out, double x);
 
 // A real cut towards zero to a 32-bit integer; out of range (and NaN) gives
