@@ -262,24 +262,9 @@ class RecordBuilder {
   char buf_[kMaxRecord];
 };
 
-// One field, edited as the runner edits it, placed in the record.
-bool put_field(const Step& s, const Item& item, const char* p, RecordBuilder& record,
-               std::string& scratch) {
-  if (item.kind() == Kind::text) {
-    const std::size_t length = item.length();
-    if (s.w < 0) return record.put(std::string_view(p, length));
-    const auto w = static_cast<std::size_t>(s.w);
-    char* field = record.reserve(w);
-    if (field == nullptr) return false;
-    // Blanks in front of a short text; of a long one, its first w
-    // characters. (An empty text may have no storage at all.)
-    const std::size_t shown = std::min(w, length);
-    if (w > shown) std::memset(field, ' ', w - shown);
-    copy_short(field + (w - shown), p, shown);
-    return true;
-  }
+// The number an item holds; an integer also as itself in `iv`.
+double item_number(const Item& item, const char* p, std::int32_t& iv) {
   double x = 0;
-  std::int32_t iv = 0;
   switch (item.kind()) {
     case Kind::integer:
       std::memcpy(&iv, p, sizeof iv);
@@ -297,15 +282,23 @@ bool put_field(const Step& s, const Item& item, const char* p, RecordBuilder& re
     case Kind::text:
       break;
   }
-  const std::size_t w = s.w > 0 ? static_cast<std::size_t>(s.w) : 0;
-  if (s.op == Op::D) {
-    scratch.clear();
-    edit_exp(scratch, x, s.w, s.d);
-    return record.put(scratch);
+  return x;
+}
+
+// A field of w > 0 characters under I, F or A with a width, edited as
+// the runner edits it into `field`.
+void edit_field(const Step& s, const Item& item, const char* p, char* field, std::size_t w,
+                std::string& scratch) {
+  if (item.kind() == Kind::text) {
+    // Blanks in front of a short text; of a long one, its first w
+    // characters. (An empty text may have no storage at all.)
+    const std::size_t shown = std::min(w, item.length());
+    if (w > shown) std::memset(field, ' ', w - shown);
+    copy_short(field + (w - shown), p, shown);
+    return;
   }
-  char* field = record.reserve(w);
-  if (field == nullptr) return false;
-  if (w == 0) return true;  // no characters; a pending move still took effect
+  std::int32_t iv = 0;
+  const double x = item_number(item, p, iv);
   if (s.op == Op::I) {
     if (item.kind() != Kind::integer) iv = whole_part(x);  // a real under I: its whole part
     edit_int_into(field, w, iv, s.d);
@@ -314,6 +307,25 @@ bool put_field(const Step& s, const Item& item, const char* p, RecordBuilder& re
     edit_fixed(scratch, x, s.w, s.d);
     std::memcpy(field, scratch.data(), w);
   }
+}
+
+// One field, edited as the runner edits it, placed in the record.
+bool put_field(const Step& s, const Item& item, const char* p, RecordBuilder& record,
+               std::string& scratch) {
+  if (item.kind() == Kind::text && s.w < 0)
+    return record.put(std::string_view(p, item.length()));
+  if (s.op == Op::D) {
+    std::int32_t iv = 0;
+    const double x = item_number(item, p, iv);
+    scratch.clear();
+    edit_exp(scratch, x, s.w, s.d);
+    return record.put(scratch);
+  }
+  const std::size_t w = s.w > 0 ? static_cast<std::size_t>(s.w) : 0;
+  char* field = record.reserve(w);
+  if (field == nullptr) return false;
+  // No characters for a width of 0; a pending move still took effect.
+  if (w > 0) edit_field(s, item, p, field, w, scratch);
   return true;
 }
 
@@ -333,6 +345,35 @@ bool build_record(const RecordLayout& layout, const FieldPlan& plan,
   for (const FieldPlan::Move& m : plan.tail)
     if (!record.apply(layout, m)) return false;
   return true;
+}
+
+// The same record when its columns are fixed (plan.fixed_write): blanks
+// first, then every field and quoted text edited in place at its column,
+// in the order the builder would place them, so a later one still
+// overwrites an earlier one.
+std::string_view build_fixed_record(const RecordLayout& layout, const FieldPlan& plan,
+                                    std::initializer_list<Item> items, char* buf) {
+  static std::string scratch;
+  std::memset(buf, ' ', plan.write_width);
+  const auto put_text = [&](const FieldPlan::Move& m, std::uint32_t column) {
+    const std::string& lit = layout.steps[static_cast<std::size_t>(m.w)].lit;
+    std::memcpy(buf + column, lit.data(), lit.size());
+  };
+  const FieldPlan::Field* field = plan.fields.data();
+  const std::uint32_t* column = plan.field_write_column.data();
+  for (const Item& item : items) {
+    const std::size_t stride = item_stride(item.kind(), item.length());
+    const auto* p = static_cast<const char*>(item.data());
+    for (std::size_t i = 0; i < item.count(); ++i, ++field, ++column, p += stride) {
+      for (std::uint32_t k = field->first_move; k < field->first_move + field->move_count; ++k)
+        if (plan.moves[k].op == Op::Lit) put_text(plan.moves[k], plan.move_column[k]);
+      edit_field(*field->data, item, p, buf + *column, static_cast<std::size_t>(field->data->w),
+                 scratch);
+    }
+  }
+  for (std::size_t k = 0; k < plan.tail.size(); ++k)
+    if (plan.tail[k].op == Op::Lit) put_text(plan.tail[k], plan.tail_column[k]);
+  return {buf, plan.write_width};
 }
 
 // A layout the direct writing can take: cached, planned, the items filling
@@ -397,6 +438,11 @@ bool write_direct(int unit, Layout source, std::initializer_list<Item> items) {
   const FieldPlan* plan = write_plan(source, items, layout);
   if (plan == nullptr) return false;
   try {
+    if (plan->fixed_write && plan->write_width <= kMaxRecord) {
+      static char buf[kMaxRecord];
+      channel->add_record(build_fixed_record(*layout, *plan, items, buf));
+      return true;
+    }
     RecordBuilder record(static_cast<std::size_t>(-1));
     if (!build_record(*layout, *plan, items, record)) return false;
     channel->add_record(record.text());
@@ -467,6 +513,16 @@ bool write_text_direct(std::span<char> out, Layout source,
   // An item stored in the record itself would be read after the fields
   // before it were written over it.
   if (plan == nullptr || items_overlap(out.data(), out.data() + out.size(), items)) return false;
+  if (plan->fixed_write && plan->write_width <= out.size() && plan->write_width <= kMaxRecord) {
+    // Built where it is kept: the columns past it are blanks.
+    try {
+      build_fixed_record(*layout, *plan, items, out.data());
+    } catch (const std::bad_alloc&) {
+      no_memory_for(nullptr, -1, *layout);
+    }
+    std::memset(out.data() + plan->write_width, ' ', out.size() - plan->write_width);
+    return true;
+  }
   RecordBuilder record(out.size());
   try {
     if (!build_record(*layout, *plan, items, record)) return false;

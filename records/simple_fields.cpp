@@ -83,6 +83,57 @@ void fix_columns(const RecordLayout& layout, FieldPlan& plan) {
   plan.number_reach = reach;
 }
 
+// The columns of a record written under the plan, found by placing every
+// field and quoted text as the record is built: a move takes effect at the
+// next thing placed, which then widens the record to its end.
+void fix_write_columns(const RecordLayout& layout, FieldPlan& plan) {
+  if (!plan.linear_tail) return;
+  std::size_t col = 0;
+  std::size_t pending = 0;
+  bool has_pending = false;
+  std::size_t width = 0;
+  // Places `w` characters; false when the walk is left to the builder.
+  const auto place = [&](std::size_t w, std::uint32_t& at) {
+    if (has_pending) col = pending;
+    has_pending = false;
+    if (w == 0 || col > kMaxFixedColumn) return false;
+    at = static_cast<std::uint32_t>(col);
+    col += w;
+    width = std::max(width, col);
+    return true;
+  };
+  const auto move = [&](const FieldPlan::Move& m, std::uint32_t& at) {
+    if (m.op == Op::X) {
+      pending = (has_pending ? pending : col) + static_cast<std::size_t>(m.w);
+      has_pending = true;
+      return true;
+    }
+    if (m.op == Op::T) {
+      pending = static_cast<std::size_t>(m.w - 1);
+      has_pending = true;
+      return true;
+    }
+    return place(layout.steps[static_cast<std::size_t>(m.w)].lit.size(), at);
+  };
+  std::vector<std::uint32_t> fields(plan.fields.size(), 0);
+  std::vector<std::uint32_t> moves(plan.moves.size(), 0);
+  std::vector<std::uint32_t> tail(plan.tail.size(), 0);
+  for (std::size_t k = 0; k < plan.fields.size(); ++k) {
+    const FieldPlan::Field& f = plan.fields[k];
+    for (std::uint32_t j = f.first_move; j < f.first_move + f.move_count; ++j)
+      if (!move(plan.moves[j], moves[j])) return;
+    const Step& s = layout.steps[static_cast<std::size_t>(f.step)];
+    if (s.op == Op::D || s.w <= 0 || !place(static_cast<std::size_t>(s.w), fields[k])) return;
+  }
+  for (std::size_t j = 0; j < plan.tail.size(); ++j)
+    if (!move(plan.tail[j], tail[j])) return;
+  plan.fixed_write = true;
+  plan.write_width = width;
+  plan.field_write_column = std::move(fields);
+  plan.move_column = std::move(moves);
+  plan.tail_column = std::move(tail);
+}
+
 void finish_plan(const RecordLayout& layout, FieldPlan& plan) {
   plan.linear_tail = walk_tail(layout, plan);
   if (!plan.linear_tail) plan.tail.clear();
@@ -95,6 +146,7 @@ void finish_plan(const RecordLayout& layout, FieldPlan& plan) {
   plan.text_before.assign(1, 0);
   for (std::size_t k = 0; k < n; ++k) plan.text_before.push_back(plan.text_before.back() + (step(k).op == Op::A ? 1 : 0));
   fix_columns(layout, plan);
+  fix_write_columns(layout, plan);
   plan.same_width_run.assign(n, 0);
   for (std::size_t k = n; k-- > 0;) {
     if (step(k).op != Op::A) continue;

@@ -70,6 +70,18 @@ struct FieldPlan {
   // of at least number_reach characters.
   bool fixed_columns = false;
   std::size_t number_reach = 0;
+  // Writing: when every field has its width in the layout (no D field,
+  // whose text the editor sizes) and every quoted text has characters, each
+  // field and text lands at a column known in advance, and the record is
+  // write_width characters long. A record that long is blanks wherever
+  // nothing lands, so it can be blanked first and the fields edited in
+  // place. move_column[j] is where quoted text moves[j] lands,
+  // tail_column[j] the same for tail[j].
+  bool fixed_write = false;
+  std::size_t write_width = 0;
+  std::vector<std::uint32_t> field_write_column;
+  std::vector<std::uint32_t> move_column;
+  std::vector<std::uint32_t> tail_column;
 };
 
 // Every element of the items (Item or Into) must land on a field of its own

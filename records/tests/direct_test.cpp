@@ -140,6 +140,8 @@ TEST(DirectStatements, WriteTextRecords) {
       {"kinds", [&](std::span<char> r) { return rec::write_text(r, "(F6.2,D12.4,I3)", {n, x, huge}, rec::kErrExit); }},
       {"groups", [&](std::span<char> r) { return rec::write_text(r, "(2(I3,'|'))", {n, big}, rec::kErrExit); }},
       {"empty", [&](std::span<char> r) { return rec::write_text(r, "(A,A5,I3)", {std::string_view(), std::string_view(), n}, rec::kErrExit); }},
+      {"overwrite", [&](std::span<char> r) { return rec::write_text(r, "(A6,T3,'xy',T1,I1,3X,I4,T8,A1)", {"abcdef", 7, n, "z"}, rec::kErrExit); }},
+      {"lead", [&](std::span<char> r) { return rec::write_text(r, "(3X,I4,1X)", {n}, rec::kErrExit); }},
   };
   // clang-format on
   for (const Case& c : cases) {
