@@ -1,6 +1,9 @@
 #include "stations/stations.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "records/records.hpp"
@@ -69,12 +72,42 @@ int StationTable::find(std::int32_t station) const {
 
 MarkCounts count_marks(std::span<const char, kMarks> marks) {
   MarkCounts counts;
-  // Counted without a jump per mark, which a month's random pattern of
-  // soundings would mispredict half the time.
-  for (int i = 0; i < kMarks; i += 2) {
-    counts.n00 += marks[static_cast<std::size_t>(i)] == 'X' ? 1 : 0;
-    counts.n12 += marks[static_cast<std::size_t>(i) + 1] == 'X' ? 1 : 0;
+  if constexpr (std::endian::native != std::endian::little) {
+    for (int i = 0; i < kMarks; i += 2) {
+      counts.n00 += marks[static_cast<std::size_t>(i)] == 'X' ? 1 : 0;
+      counts.n12 += marks[static_cast<std::size_t>(i) + 1] == 'X' ? 1 : 0;
+    }
+    return counts;
   }
+  // Eight marks a step, without a jump per mark (a month's random pattern
+  // of soundings would mispredict half of them). A byte of the word is an
+  // 'X' when it is zero after the xor; the low seven bits plus 0x7F carry
+  // into the top bit exactly when they are not all zero, so the top bit of
+  // (that | the byte) is clear only for a zero byte. The counts gather in
+  // 16-bit lanes: the first byte of each pair is the 00 UTC mark.
+  constexpr std::uint64_t kX = 0x5858585858585858ULL;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr std::uint64_t kFirstOfPair = 0x00FF00FF00FF00FFULL;
+  std::uint64_t at00 = 0;
+  std::uint64_t at12 = 0;
+  const auto add = [&](std::uint64_t word) {
+    const std::uint64_t x = word ^ kX;
+    const std::uint64_t hits = (~(((x & kLow7) + kLow7) | x) & ~kLow7) >> 7;
+    at00 += hits & kFirstOfPair;
+    at12 += (hits >> 8) & kFirstOfPair;
+  };
+  constexpr std::size_t kWhole = kMarks / 8 * 8;
+  for (std::size_t i = 0; i < kWhole; i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, marks.data() + i, 8);
+    add(word);
+  }
+  std::uint64_t last = 0;  // six marks and two zeros, which are no 'X'
+  std::memcpy(&last, marks.data() + kWhole, kMarks - kWhole);
+  add(last);
+  // The four lanes added into the top one.
+  counts.n00 = static_cast<int>((at00 * 0x0001000100010001ULL) >> 48);
+  counts.n12 = static_cast<int>((at12 * 0x0001000100010001ULL) >> 48);
   return counts;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <string>
 
 namespace stations {
@@ -37,6 +38,24 @@ TEST(CountMarks, OddPositionsAre00UtcEvenAre12Utc) {
     const MarkCounts got = count_marks(marks_of(c.pattern, c.days));
     EXPECT_EQ(got.n00, c.n00) << "'" << c.pattern << "' x " << c.days;
     EXPECT_EQ(got.n12, c.n12) << "'" << c.pattern << "' x " << c.days;
+  }
+}
+
+TEST(CountMarks, AnyCharactersAsACountOfEach) {
+  // Characters next to 'X' in the code, 'X' with its top bit set, zero
+  // bytes: only 'X' counts, wherever it stands.
+  const char alphabet[] = {'X', 'X', 'x', ' ', 'W', 'Y', '\xD8', '\0', '\x7F', '\xFF'};
+  std::mt19937 rng(62);
+  for (int trial = 0; trial < 2000; ++trial) {
+    std::array<char, kMarks> m{};
+    MarkCounts want;
+    for (std::size_t i = 0; i < m.size(); ++i) {
+      m[i] = alphabet[rng() % sizeof alphabet];
+      if (m[i] == 'X') (i % 2 == 0 ? want.n00 : want.n12) += 1;
+    }
+    const MarkCounts got = count_marks(m);
+    ASSERT_EQ(got.n00, want.n00) << std::string(m.data(), m.size());
+    ASSERT_EQ(got.n12, want.n12) << std::string(m.data(), m.size());
   }
 }
 
