@@ -69,7 +69,7 @@ bool sequence_number(std::string_view g, int expected) {
   const std::string_view head = g.substr(0, 2);
   if (head == "  ") return false;
   std::int32_t seq = -1;
-  if (rec::read_text(head, "(i2)", {seq}, rec::kErrExit) != 0) return false;
+  if (detail::read_int(head, 1, 2, "(i2)", seq, rec::kErrExit) != 0) return false;
   return seq == expected;
 }
 

@@ -51,16 +51,73 @@ inline bool blank30(std::string_view text) {
   return cols(text, 1, 30).find_first_not_of(' ') == std::string::npos;
 }
 
+// Most fields of a message are plain digits: "(f3.1)" over 274, "(i2)" over
+// 05. Such a field reads the same under every rule of a formatted read (no
+// blank, sign, point or exponent to interpret), so it is taken here without
+// running a statement. Any other field (blanks, "/", letters, a sign, a
+// field reaching past the text) goes to the record layer, which reads it or
+// fails on it exactly as before.
+//
+// The one field of a layout "(iW)" or "(fW.d)" whose width W is `count`:
+// its letter ('i' or 'f') and fraction digits d; letter 0 for any other
+// layout.
+struct PlainField {
+  char letter = 0;
+  int fraction = 0;
+};
+inline PlainField plain_field(std::string_view layout, std::int64_t count) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (layout.size() < 4 || layout.front() != '(' || layout.back() != ')') return {};
+  if (!digit(layout[2]) || layout[2] - '0' != count) return {};
+  const char letter = layout[1];
+  if ((letter == 'i' || letter == 'I') && layout.size() == 4) return {'i', 0};
+  if ((letter == 'f' || letter == 'F') && layout.size() == 6 && layout[3] == '.' && digit(layout[4])) {
+    return {'f', layout[4] - '0'};
+  }
+  return {};
+}
+
+// The number spelled by columns first..first+count-1 when all of them are
+// digits.
+inline bool plain_digits(std::string_view text, std::int64_t first, std::int64_t count,
+                         std::uint32_t& number) {
+  if (first < 1 || first + count - 1 > static_cast<std::int64_t>(text.size())) return false;
+  std::uint32_t m = 0;
+  for (std::int64_t k = 0; k < count; ++k) {
+    const char c = text[static_cast<std::size_t>(first - 1 + k)];
+    if (c < '0' || c > '9') return false;
+    m = m * 10u + static_cast<std::uint32_t>(c - '0');
+  }
+  number = m;
+  return true;
+}
+
 // Formatted read of one integer from columns first..first+count-1. Without an
 // error exit a field the record layer cannot read ends the program with the
 // failure report; with one, the status is returned.
 inline int read_int(std::string_view text, std::int64_t first, std::int64_t count,
                     rec::Layout layout, std::int32_t& value, rec::Exits exits = rec::kNoExit) {
+  std::uint32_t m = 0;
+  if (plain_field(layout.text(), count).letter == 'i' && plain_digits(text, first, count, m)) {
+    value = static_cast<std::int32_t>(m);
+    return 0;
+  }
   return rec::read_text(cols(text, first, count), layout, {value}, exits);
 }
 
+// A real item gets the nearest double of the digits, the last d of them the
+// fraction, rounded to single precision: one exact division (or none), as
+// the formatted read converts them.
 inline int read_real(std::string_view text, std::int64_t first, std::int64_t count,
                      rec::Layout layout, float& value, rec::Exits exits = rec::kNoExit) {
+  const PlainField f = plain_field(layout.text(), count);
+  std::uint32_t m = 0;
+  if (f.letter == 'f' && plain_digits(text, first, count, m)) {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const auto x = static_cast<double>(m);
+    value = static_cast<float>(f.fraction == 0 ? x : x / kPow10[f.fraction]);
+    return 0;
+  }
   return rec::read_text(cols(text, first, count), layout, {value}, exits);
 }
 
