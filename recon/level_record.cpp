@@ -72,12 +72,30 @@ void move_back_one_day(rec::FixedText<80>& record) {
   rec::write_text(record.field(8, 2), "(i2.2)", {day});
 }
 
+// Free-form read of a real field of a finished record, as read_field.
+bool read_real_field(const rec::FixedText<80>& record, int first, int count, float& value) {
+  if (detail::plain_decimal(record.view().substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(count)), value)) {
+    return true;
+  }
+  return read_field(record, first, count, value);
+}
+
 // Pressure of a table record (columns 33-38). A field too wide for its
 // layout holds asterisks; it sorts as 0, after every real level.
 float record_pressure(const rec::FixedText<80>& record) {
   float p = 0.0f;
-  if (!read_field(record, 33, 6, p)) p = 0.0f;
+  if (!read_real_field(record, 33, 6, p)) p = 0.0f;
   return p;
+}
+
+// Whether the time field (columns 12-15) reads as 0 with "(i4)"; a field
+// the record layer cannot read counts as no time.
+bool time_is_zero(const rec::FixedText<80>& record) {
+  const std::string_view field = record.view().substr(11, 4);
+  if (const int zero = detail::plain_int_is_zero(field); zero >= 0) return zero == 1;
+  std::int32_t t = -1;
+  if (rec::read_text(field, "(i4)", {t}, rec::kErrExit) != 0) t = -1;
+  return t == 0;
 }
 
 // Writes a finished table record to `unit`, or hands it to the host's sink.
@@ -143,20 +161,40 @@ void dropout(const std::int32_t& unit, const std::int32_t& launch_time, const fl
   std::array<float, kMaxDropRecords> pressure{};
 
   // Stamping pass: the launch time and the splash position arrive at the end
-  // of the message, after every level has been kept.
+  // of the message, after every level has been kept. They are the same for
+  // every record, so each is formatted once and copied into the records.
+  const bool stamp_position = latitude != kNoPosition;
+  const bool stamp_time = launch_time <= 2399;
+  rec::FixedText<15> position_text;
+  rec::FixedText<4> time_text;
+  if (n > 0 && stamp_position) {
+    rec::write_text(position_text, "(f7.3,1x,f7.3)", {latitude, longitude});
+  }
+  if (n > 0 && stamp_time) rec::write_text(time_text, "(i4)", {launch_time});
+  // Moving a date back depends on nothing but the date's columns 4-9, and
+  // the records of a sounding share one date: the last move is reused.
+  std::string_view moved_from, moved_to;
+  std::array<char, 6> from_text{}, to_text{};
   for (int i = 0; i < n; ++i) {
     auto& r = records[static_cast<std::size_t>(i)];
     pressure[static_cast<std::size_t>(i)] = record_pressure(r);
-    if (latitude != kNoPosition) {
-      rec::write_text(r.field(17, 15), "(f7.3,1x,f7.3)", {latitude, longitude});
-    }
-    if (launch_time <= 2399) {
-      std::int32_t t = -1;
-      if (rec::read_text(r.columns(12, 4), "(i4)", {t}, rec::kErrExit) != 0) t = -1;
+    if (stamp_position) rec::assign_padded(r.field(17, 15), position_text.view());
+    if (stamp_time) {
       // A level stamped 0000 with a launch just before midnight was launched
       // on the day before the message's nominal date.
-      if (t == 0 && launch_time > 2300) move_back_one_day(r);
-      rec::write_text(r.field(12, 4), "(i4)", {launch_time});
+      if (launch_time > 2300 && time_is_zero(r)) {
+        const std::span<char> date = r.field(4, 6);
+        if (!moved_from.empty() && std::string_view(date.data(), date.size()) == moved_from) {
+          std::copy(moved_to.begin(), moved_to.end(), date.begin());
+        } else {
+          std::copy(date.begin(), date.end(), from_text.begin());
+          move_back_one_day(r);
+          std::copy(date.begin(), date.end(), to_text.begin());
+          moved_from = std::string_view(from_text.data(), from_text.size());
+          moved_to = std::string_view(to_text.data(), to_text.size());
+        }
+      }
+      rec::assign_padded(r.field(12, 4), time_text.view());
     }
   }
 
@@ -184,8 +222,8 @@ void dropout(const std::int32_t& unit, const std::int32_t& launch_time, const fl
       // component of 100 m/s or more keeps its sign; an unreadable field
       // counts as missing.
       float u = kMissing, v = kMissing;
-      if (!read_field(r, 61, 6, u)) u = kMissing;
-      if (!read_field(r, 68, 6, v)) v = kMissing;
+      if (!read_real_field(r, 61, 6, u)) u = kMissing;
+      if (!read_real_field(r, 68, 6, v)) v = kMissing;
       if (p == 200.0f) {
         u200 = u;
         v200 = v;

@@ -121,6 +121,57 @@ inline int read_real(std::string_view text, std::int64_t first, std::int64_t cou
   return rec::read_text(cols(text, first, count), layout, {value}, exits);
 }
 
+// A number as F editing writes it: blanks, an optional minus, digits, a
+// point and fraction digits ("  -7.3", "1070.0"). A free-form read of such
+// a field gives the nearest double of the digits (one exact division by a
+// power of ten) rounded to single, computed here the same way; any other
+// field (asterisks, blanks, a plus sign, an exponent) is left to the record
+// layer.
+inline bool plain_decimal(std::string_view field, float& value) {
+  std::size_t k = 0;
+  while (k < field.size() && field[k] == ' ') ++k;
+  const bool negative = k < field.size() && field[k] == '-';
+  if (negative) ++k;
+  std::uint64_t m = 0;
+  int digits = 0, fraction = 0;
+  bool point = false;
+  for (; k < field.size(); ++k) {
+    const char c = field[k];
+    if (c >= '0' && c <= '9') {
+      m = m * 10 + static_cast<std::uint64_t>(c - '0');
+      ++digits;
+      if (point) ++fraction;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (!point || digits == 0 || digits > 15 || fraction > 9) return false;
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  const double x = static_cast<double>(m) / kPow10[fraction];
+  value = static_cast<float>(negative ? -x : x);
+  return true;
+}
+
+// Whether an integer field of digits and blanks holding a digit (" 0 0",
+// "1200") reads as 0: exactly when all its digits are 0, whether the blanks
+// are ignored or taken as zeros. 1 or 0; -1 for any other field, which only
+// the record layer can judge.
+inline int plain_int_is_zero(std::string_view field) {
+  bool digit = false, nonzero = false;
+  for (const char c : field) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+      nonzero = nonzero || c != '0';
+    } else if (c != ' ') {
+      return -1;
+    }
+  }
+  if (!digit) return -1;
+  return nonzero ? 0 : 1;
+}
+
 // Date number yymmdd of a RECCO or vortex bulletin from the day of month in
 // its heading (columns 13-14, or 14-15 when column 13 is blank; above 50 it
 // has 50 added). Bulletins of day 1 received late in the month (reference

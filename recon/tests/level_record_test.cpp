@@ -105,6 +105,19 @@ TEST_F(LevelRecordTest, FullTableDropsFurtherRecords) {
   EXPECT_EQ(lines.back().substr(32, 6), " 801.0");
 }
 
+TEST_F(LevelRecordTest, EachRecordMovesBackFromItsOwnDate) {
+  feed({});
+  // Records of one sounding share their date, but the table may hold others.
+  for (const float date : {260301.0f, 260301.0f, 101.0f, 260301.0f, 260315.0f}) {
+    keep({850.0f, kMissing, kMissing, kTagSIGL, 0, date});
+  }
+  keep({850.0f, kMissing, kMissing, kTagSIGL, 1200, 260301.0f});
+  dropout(kOutUnit, 2330, kNoPosition, 0.0f);
+  const std::vector<std::string> want = {"260228. 2330", "260228. 2330", "991231. 2330",
+                                         "260228. 2330", "260314. 2330", "260301. 2330"};
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(table_record(k).substr(3, 12), want[static_cast<std::size_t>(k)]) << k;
+}
+
 // The launch time replaces every record's time; a record stamped 0000 with a
 // launch after 2300 moves back one day.
 struct StampCase {
