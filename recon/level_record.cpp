@@ -2,6 +2,8 @@
 // sounding (`dropout`).
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,6 +109,37 @@ void emit(std::int32_t unit, const rec::FixedText<80>& record) {
   rec::write(unit, "(a)", {record});
 }
 
+// Formats a level record into a table record: the level layout in two
+// statements, one for columns 1-32 (platform, date, time, position) and one
+// for columns 33-78 (the level's values and tag), the two blanks after them
+// filled by the second. The fields are edited one by one whatever layout
+// holds them, so the characters are those of the whole layout. The levels of
+// one message share the first part, so it is kept from the record before
+// and formatted again only when one of its values changes.
+void keep_record(rec::FixedText<80>& record, std::int32_t platform, float date, std::int32_t time,
+                 float latitude, float longitude, float pressure, float temperature,
+                 float humidity, float height, float u, float v, const rec::FixedText<4>& tag) {
+  struct Head {
+    std::int32_t platform = 0, time = 0;
+    std::uint32_t date = 0, latitude = 0, longitude = 0;  // the bits of the reals
+    bool operator==(const Head&) const = default;
+  };
+  static Head last_head;
+  static rec::FixedText<32> last_text;
+  static bool have_last = false;
+  const Head head{platform, time, std::bit_cast<std::uint32_t>(date),
+                  std::bit_cast<std::uint32_t>(latitude), std::bit_cast<std::uint32_t>(longitude)};
+  if (!have_last || !(head == last_head)) {
+    rec::write_text(last_text, "(I2,1X,F7.0,1X,I4,1X,2(F7.3,1X))",
+                    {platform, date, time, latitude, longitude});
+    last_head = head;
+    have_last = true;
+  }
+  rec::assign_padded(record.field(1, 32), last_text.view());
+  rec::write_text(record.field(33, 48), "(3(F6.1,1X),F7.1,2(F6.1,1X),A4)",
+                  {pressure, temperature, humidity, height, u, v, tag});
+}
+
 }  // namespace
 
 DropData& dropdata() {
@@ -148,9 +181,8 @@ void out(const std::int32_t& unit, const std::int32_t& platform, const float& da
   if (table.n < 0) table.n = 0;
   if (table.n >= kMaxDropRecords) return;  // full: the record is dropped
   table.n += 1;
-  rec::write_text(table.records[static_cast<std::size_t>(table.n - 1)], kLevelLayout,
-                  {platform, date, time, latitude, longitude, pressure, temperature, humidity,
-                   height, u, v, tag});
+  keep_record(table.records[static_cast<std::size_t>(table.n - 1)], platform, date, time, latitude,
+              longitude, pressure, temperature, humidity, height, u, v, tag);
 }
 
 void dropout(const std::int32_t& unit, const std::int32_t& launch_time, const float& latitude,

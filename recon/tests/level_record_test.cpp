@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <cmath>
+#include <limits>
+
 #include "recon/recon.hpp"
 #include "message_fixture.hpp"
+#include "products.hpp"
 
 namespace recon {
 namespace {
@@ -48,6 +52,46 @@ TEST_F(LevelRecordTest, RecordLayoutAndWhereEachTagGoes) {
             " 7 260831. 1148  25.350  88.270  850.0   22.4   67.3  1475.0  -5.2    3.1 RECO");
   EXPECT_EQ(written[1].substr(74), "SUPV");
   EXPECT_EQ(written[2].substr(74), "0000");
+}
+
+// A kept record is formatted in two parts, the first reused while its values
+// stay the same: every record must still read as the whole layout writes it,
+// with values too wide for their fields, negative zeros, rounding at the
+// last digit and a first part that changes in one value only.
+TEST_F(LevelRecordTest, KeptRecordsAreTheWholeLayoutsCharacters) {
+  struct Values {
+    std::int32_t platform;
+    float date;
+    std::int32_t time;
+    float lat, lon, p, t, rh, z, u, v;
+    std::int32_t tag;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<Values> table = {
+      {2, 260831.0f, 1148, 25.35f, 88.27f, 850.0f, 22.4f, 67.3f, 1475.0f, -5.2f, 3.1f, kTagMANL},
+      {2, 260831.0f, 1148, 25.35f, 88.27f, 1070.0f, -0.04f, 100.0f, 1010.0f, kMissing, kMissing, kTagMANL},
+      {2, 260831.0f, 1148, 25.35f, 88.27f, 12345.6f, -999.95f, 0.05f, -99999.9f, 123.45f, -100.05f, kTagSIGL},
+      {2, 260831.0f, 1148, -0.0f, 88.27f, 200.0f, -0.0f, 0.0f, -0.0f, 0.049999f, -0.05f, kTagTROP},
+      {2, 260831.0f, 1148, 0.0f, 88.27f, 200.0f, inf, -inf, 99999.95f, 9999.95f, 999.94f, kTagDLMW},
+      {100, 260831.0f, 1148, 0.0f, 88.27f, 500.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, kTagSIGL},
+      {-1, 9999999.0f, 12345, 0.0f, 88.27f, 500.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 0},
+      {-1, 9999999.0f, 12345, 0.0f, 88.27f, 400.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, -3},
+      {2, 101.0f, -999, -999.0f, -180.0005f, 8520.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, kTagADDL},
+      {2, 101.0f, -1000, 1000.0f, 179.9995f, 1099.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, kTagMWND},
+  };
+  feed({});
+  for (const Values& c : table) {
+    out(kOutUnit, c.platform, c.date, c.time, c.lat, c.lon, c.p, c.t, c.rh, c.z, c.u, c.v, c.tag);
+  }
+  ASSERT_EQ(dropdata().n, static_cast<int>(table.size()));
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    const Values& c = table[k];
+    const std::string tag(std::string_view("0000MANLSIGLADDLRECOSUPVMWNDTROPDLMW")
+                              .substr(c.tag >= 1 && c.tag <= 8 ? static_cast<std::size_t>(c.tag) * 4 : 0, 4));
+    const std::string whole = detail::level_text(c.platform, c.date, c.time, c.lat, c.lon, c.p, c.t,
+                                                 c.rh, c.z, c.u, c.v, tag);
+    EXPECT_EQ(table_record(static_cast<int>(k)), whole + "  ") << k;
+  }
 }
 
 TEST_F(LevelRecordTest, EmptyTableWritesNothing) {
