@@ -233,12 +233,23 @@ void dropout(const std::int32_t& unit, const std::int32_t& launch_time, const fl
   // Stable sort into descending pressure: a record is moved up only past
   // records of strictly lower pressure, so equal pressures keep their
   // decoding order. Markers 1099 (deep-layer mean) and 1070 (surface) lead.
+  // The moves are made on record numbers; the records then move once.
+  static_assert(kMaxDropRecords <= 256, "record numbers are kept in bytes");
+  std::array<std::uint8_t, kMaxDropRecords> order{};
+  for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
   for (int i = 0; i < n - 1; ++i) {
     for (int j = i + 1; j < n; ++j) {
       if (pressure[static_cast<std::size_t>(j)] > pressure[static_cast<std::size_t>(i)]) {
-        std::rotate(records.begin() + i, records.begin() + j, records.begin() + j + 1);
+        std::rotate(order.begin() + i, order.begin() + j, order.begin() + j + 1);
         std::rotate(pressure.begin() + i, pressure.begin() + j, pressure.begin() + j + 1);
       }
+    }
+  }
+  {
+    static std::array<rec::FixedText<80>, kMaxDropRecords> unsorted;
+    std::copy(records.begin(), records.begin() + n, unsorted.begin());
+    for (int i = 0; i < n; ++i) {
+      records[static_cast<std::size_t>(i)] = unsorted[order[static_cast<std::size_t>(i)]];
     }
   }
 
