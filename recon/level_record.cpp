@@ -253,6 +253,12 @@ void dropout(const std::int32_t& unit, const std::int32_t& launch_time, const fl
     }
   }
 
+  // Room in a sink for the records and a shear record, grown at most once
+  // (and geometrically, for a sink that collects many soundings).
+  if (std::vector<std::string>* sink = detail::record_sink()) {
+    const std::size_t need = sink->size() + static_cast<std::size_t>(n) + 1;
+    if (need > sink->capacity()) sink->reserve(std::max(need, 2 * sink->capacity()));
+  }
   rec::FixedText<80> shear;
   if (n > 0) shear = records[0];
   float u200 = kMissing, v200 = kMissing, u850 = kMissing, v850 = kMissing;
