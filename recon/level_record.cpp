@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -237,11 +238,33 @@ void dropout(const std::int32_t& unit, const std::int32_t& launch_time, const fl
   static_assert(kMaxDropRecords <= 256, "record numbers are kept in bytes");
   std::array<std::uint8_t, kMaxDropRecords> order{};
   for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
-  for (int i = 0; i < n - 1; ++i) {
-    for (int j = i + 1; j < n; ++j) {
-      if (pressure[static_cast<std::size_t>(j)] > pressure[static_cast<std::size_t>(i)]) {
-        std::rotate(order.begin() + i, order.begin() + j, order.begin() + j + 1);
-        std::rotate(pressure.begin() + i, pressure.begin() + j, pressure.begin() + j + 1);
+  const auto p_of = [&](int i) { return pressure[static_cast<std::size_t>(i)]; };
+  // A free-form read never gives a NaN; should one appear all the same, the
+  // moves are made one by one as described.
+  bool ordered = true;
+  for (int i = 0; i < n; ++i) ordered = ordered && !std::isnan(p_of(i));
+  if (ordered) {
+    // Among pressures that are all ordered, those moves make exactly the
+    // stable descending order; insertion reaches it in one pass over a
+    // sounding that is mostly in order already.
+    for (int k = 1; k < n; ++k) {
+      const float pk = p_of(k);
+      const std::uint8_t ok = order[static_cast<std::size_t>(k)];
+      int j = k;
+      for (; j > 0 && p_of(j - 1) < pk; --j) {
+        pressure[static_cast<std::size_t>(j)] = p_of(j - 1);
+        order[static_cast<std::size_t>(j)] = order[static_cast<std::size_t>(j - 1)];
+      }
+      pressure[static_cast<std::size_t>(j)] = pk;
+      order[static_cast<std::size_t>(j)] = ok;
+    }
+  } else {
+    for (int i = 0; i < n - 1; ++i) {
+      for (int j = i + 1; j < n; ++j) {
+        if (p_of(j) > p_of(i)) {
+          std::rotate(order.begin() + i, order.begin() + j, order.begin() + j + 1);
+          std::rotate(pressure.begin() + i, pressure.begin() + j, pressure.begin() + j + 1);
+        }
       }
     }
   }

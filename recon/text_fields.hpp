@@ -18,6 +18,9 @@ namespace recon::detail {
 // Characters first..first+count-1 of `text` (columns from 1); columns
 // outside the text are blanks.
 inline std::string cols(std::string_view text, std::int64_t first, std::int64_t count) {
+  if (count > 0 && first >= 1 && first - 1 + count <= static_cast<std::int64_t>(text.size())) {
+    return std::string(text.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(count)));
+  }
   std::string s(static_cast<std::size_t>(count > 0 ? count : 0), ' ');
   for (std::int64_t k = 0; k < count; ++k) {
     const std::int64_t c = first + k;
@@ -45,11 +48,18 @@ inline bool contains(std::string_view text, std::string_view word) {
   return text.find(word) != std::string_view::npos;
 }
 
+// True when columns first..first+count-1 are all blank (columns outside the
+// text are).
+inline bool blank_cols(std::string_view text, std::int64_t first, std::int64_t count) {
+  for (std::int64_t c = first; c < first + count; ++c) {
+    if (col(text, c) != ' ') return false;
+  }
+  return true;
+}
+
 // True when columns 1-30 are all blank: such lines separate the parts of a
 // message and are passed over.
-inline bool blank30(std::string_view text) {
-  return cols(text, 1, 30).find_first_not_of(' ') == std::string::npos;
-}
+inline bool blank30(std::string_view text) { return blank_cols(text, 1, 30); }
 
 // Most fields of a message are plain digits: "(f3.1)" over 274, "(i2)" over
 // 05. Such a field reads the same under every rule of a formatted read (no

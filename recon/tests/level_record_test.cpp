@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "recon/recon.hpp"
 #include "message_fixture.hpp"
@@ -123,6 +125,44 @@ TEST_F(LevelRecordTest, StableDescendingSortAndWindShear) {
   // The table keeps the finished records.
   EXPECT_EQ(dropdata().n, 6);
   EXPECT_EQ(table_record(0).substr(32, 6), "1099.0");
+}
+
+// The sort against its description, on soundings with many equal pressures:
+// for i = 1 .. n-1 and j = i+1 .. n, a record j of strictly greater pressure
+// than record i is taken out and inserted at i.
+TEST_F(LevelRecordTest, SortMakesTheDescribedMoves) {
+  std::mt19937 random(14);
+  const std::vector<float> pressures = {1099.0f, 1070.0f, 1000.0f, 925.0f, 850.0f, 850.0f,
+                                        700.0f,  500.0f,  200.0f,  -99.0f, 0.0f,   12345.6f};
+  feed({});
+  for (int trial = 0; trial < 60; ++trial) {
+    dropdata().n = 0;
+    const int n = static_cast<int>(random() % 41);
+    std::vector<float> p;
+    std::vector<int> id;
+    for (int k = 0; k < n; ++k) {
+      p.push_back(pressures[random() % pressures.size()]);
+      id.push_back(k);
+      // The record's number in the temperature field tells the records apart.
+      out(kOutUnit, 2, 260315.0f, 1200, 25.0f, 80.0f, p.back(), static_cast<float>(k), kMissing,
+          kMissing, kMissing, kMissing, kTagSIGL);
+    }
+    for (int i = 0; i < n - 1; ++i) {
+      for (int j = i + 1; j < n; ++j) {
+        // A field of asterisks reads as 0.
+        const auto shown = [](float x) { return x > 9999.9f ? 0.0f : x; };
+        if (shown(p[static_cast<std::size_t>(j)]) > shown(p[static_cast<std::size_t>(i)])) {
+          std::rotate(p.begin() + i, p.begin() + j, p.begin() + j + 1);
+          std::rotate(id.begin() + i, id.begin() + j, id.begin() + j + 1);
+        }
+      }
+    }
+    dropout(kOutUnit, 9999, kNoPosition, 0.0f);
+    for (int k = 0; k < n; ++k) {
+      ASSERT_EQ(std::stof(table_record(k).substr(39, 6)), static_cast<float>(id[static_cast<std::size_t>(k)]))
+          << "trial " << trial << " record " << k;
+    }
+  }
 }
 
 TEST_F(LevelRecordTest, NoShearWhenA200Or850WindIsMissing) {
