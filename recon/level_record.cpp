@@ -308,9 +308,17 @@ void dropout(const std::int32_t& unit, const std::int32_t& launch_time, const fl
   }
 
   if (u200 != kMissing && v200 != kMissing && u850 != kMissing && v850 != kMissing) {
-    const float marker = 8520.0f;
-    rec::write_text(shear.field(33, 6), "(f6.1)", {marker});
-    rec::write_text(shear.field(40, 21), "(f6.1,1x,f6.1,1x,f7.1)", {kMissing, kMissing, kMissing});
+    // The marker and the three missing values are the same in every shear
+    // record: formatted once, then copied (column 39 keeps its character).
+    static const auto constant_part = [] {
+      rec::FixedText<80> r;
+      const float marker = 8520.0f;
+      rec::write_text(r.field(33, 6), "(f6.1)", {marker});
+      rec::write_text(r.field(40, 21), "(f6.1,1x,f6.1,1x,f7.1)", {kMissing, kMissing, kMissing});
+      return r;
+    }();
+    rec::assign_padded(shear.field(33, 6), constant_part.columns(33, 6));
+    rec::assign_padded(shear.field(40, 21), constant_part.columns(40, 21));
     const float du = u200 - u850;
     const float dv = v200 - v850;
     rec::write_text(shear.field(61, 13), "(f6.1,1x,f6.1)", {du, dv});
