@@ -77,7 +77,9 @@ void move_back_one_day(rec::FixedText<80>& record) {
 
 // Free-form read of a real field of a finished record, as read_field.
 bool read_real_field(const rec::FixedText<80>& record, int first, int count, float& value) {
-  if (detail::plain_decimal(record.view().substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(count)), value)) {
+  if (detail::plain_decimal(record.view().substr(static_cast<std::size_t>(first - 1),
+                                                 static_cast<std::size_t>(count)),
+                            value)) {
     return true;
   }
   return read_field(record, first, count, value);
@@ -118,8 +120,8 @@ void emit(std::int32_t unit, const rec::FixedText<80>& record) {
 // one message share the first part, so it is kept from the record before
 // and formatted again only when one of its values changes.
 void keep_record(rec::FixedText<80>& record, std::int32_t platform, float date, std::int32_t time,
-                 float latitude, float longitude, float pressure, float temperature,
-                 float humidity, float height, float u, float v, const rec::FixedText<4>& tag) {
+                 float latitude, float longitude, float pressure, float temperature, float humidity,
+                 float height, float u, float v, const rec::FixedText<4>& tag) {
   struct Head {
     std::int32_t platform = 0, time = 0;
     std::uint32_t date = 0, latitude = 0, longitude = 0;  // the bits of the reals
@@ -131,8 +133,10 @@ void keep_record(rec::FixedText<80>& record, std::int32_t platform, float date, 
   const Head head{platform, time, std::bit_cast<std::uint32_t>(date),
                   std::bit_cast<std::uint32_t>(latitude), std::bit_cast<std::uint32_t>(longitude)};
   if (!have_last || !(head == last_head)) {
-    rec::write_text(last_text, "(I2,1X,F7.0,1X,I4,1X,2(F7.3,1X))",
+    rec::FixedText<32> text;  // kept only once the statement has finished
+    rec::write_text(text, "(I2,1X,F7.0,1X,I4,1X,2(F7.3,1X))",
                     {platform, date, time, latitude, longitude});
+    last_text = text;
     last_head = head;
     have_last = true;
   }

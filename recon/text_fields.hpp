@@ -19,7 +19,8 @@ namespace recon::detail {
 // outside the text are blanks.
 inline std::string cols(std::string_view text, std::int64_t first, std::int64_t count) {
   if (count > 0 && first >= 1 && first - 1 + count <= static_cast<std::int64_t>(text.size())) {
-    return std::string(text.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(count)));
+    return std::string(
+        text.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(count)));
   }
   std::string s(static_cast<std::size_t>(count > 0 ? count : 0), ' ');
   for (std::int64_t k = 0; k < count; ++k) {
@@ -81,7 +82,8 @@ inline PlainField plain_field(std::string_view layout, std::int64_t count) {
   if (!digit(layout[2]) || layout[2] - '0' != count) return {};
   const char letter = layout[1];
   if ((letter == 'i' || letter == 'I') && layout.size() == 4) return {'i', 0};
-  if ((letter == 'f' || letter == 'F') && layout.size() == 6 && layout[3] == '.' && digit(layout[4])) {
+  if ((letter == 'f' || letter == 'F') && layout.size() == 6 && layout[3] == '.' &&
+      digit(layout[4])) {
     return {'f', layout[4] - '0'};
   }
   return {};

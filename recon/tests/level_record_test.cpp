@@ -1,14 +1,13 @@
 // Level records: out and dropout.
 #include <gtest/gtest.h>
 
-#include <ostream>
-#include <string>
-#include <vector>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "recon/recon.hpp"
 #include "message_fixture.hpp"
@@ -71,8 +70,10 @@ TEST_F(LevelRecordTest, KeptRecordsAreTheWholeLayoutsCharacters) {
   const float inf = std::numeric_limits<float>::infinity();
   const std::vector<Values> table = {
       {2, 260831.0f, 1148, 25.35f, 88.27f, 850.0f, 22.4f, 67.3f, 1475.0f, -5.2f, 3.1f, kTagMANL},
-      {2, 260831.0f, 1148, 25.35f, 88.27f, 1070.0f, -0.04f, 100.0f, 1010.0f, kMissing, kMissing, kTagMANL},
-      {2, 260831.0f, 1148, 25.35f, 88.27f, 12345.6f, -999.95f, 0.05f, -99999.9f, 123.45f, -100.05f, kTagSIGL},
+      {2, 260831.0f, 1148, 25.35f, 88.27f, 1070.0f, -0.04f, 100.0f, 1010.0f, kMissing, kMissing,
+       kTagMANL},
+      {2, 260831.0f, 1148, 25.35f, 88.27f, 12345.6f, -999.95f, 0.05f, -99999.9f, 123.45f, -100.05f,
+       kTagSIGL},
       {2, 260831.0f, 1148, -0.0f, 88.27f, 200.0f, -0.0f, 0.0f, -0.0f, 0.049999f, -0.05f, kTagTROP},
       {2, 260831.0f, 1148, 0.0f, 88.27f, 200.0f, inf, -inf, 99999.95f, 9999.95f, 999.94f, kTagDLMW},
       {100, 260831.0f, 1148, 0.0f, 88.27f, 500.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, kTagSIGL},
@@ -88,8 +89,9 @@ TEST_F(LevelRecordTest, KeptRecordsAreTheWholeLayoutsCharacters) {
   ASSERT_EQ(dropdata().n, static_cast<int>(table.size()));
   for (std::size_t k = 0; k < table.size(); ++k) {
     const Values& c = table[k];
-    const std::string tag(std::string_view("0000MANLSIGLADDLRECOSUPVMWNDTROPDLMW")
-                              .substr(c.tag >= 1 && c.tag <= 8 ? static_cast<std::size_t>(c.tag) * 4 : 0, 4));
+    const std::string tag(
+        std::string_view("0000MANLSIGLADDLRECOSUPVMWNDTROPDLMW")
+            .substr(c.tag >= 1 && c.tag <= 8 ? static_cast<std::size_t>(c.tag) * 4 : 0, 4));
     const std::string whole = detail::level_text(c.platform, c.date, c.time, c.lat, c.lon, c.p, c.t,
                                                  c.rh, c.z, c.u, c.v, tag);
     EXPECT_EQ(table_record(static_cast<int>(k)), whole + "  ") << k;
@@ -159,7 +161,8 @@ TEST_F(LevelRecordTest, SortMakesTheDescribedMoves) {
     }
     dropout(kOutUnit, 9999, kNoPosition, 0.0f);
     for (int k = 0; k < n; ++k) {
-      ASSERT_EQ(std::stof(table_record(k).substr(39, 6)), static_cast<float>(id[static_cast<std::size_t>(k)]))
+      ASSERT_EQ(std::stof(table_record(k).substr(39, 6)),
+                static_cast<float>(id[static_cast<std::size_t>(k)]))
           << "trial " << trial << " record " << k;
     }
   }
@@ -199,7 +202,8 @@ TEST_F(LevelRecordTest, EachRecordMovesBackFromItsOwnDate) {
   dropout(kOutUnit, 2330, kNoPosition, 0.0f);
   const std::vector<std::string> want = {"260228. 2330", "260228. 2330", "991231. 2330",
                                          "260228. 2330", "260314. 2330", "260301. 2330"};
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(table_record(k).substr(3, 12), want[static_cast<std::size_t>(k)]) << k;
+  for (int k = 0; k < 6; ++k)
+    EXPECT_EQ(table_record(k).substr(3, 12), want[static_cast<std::size_t>(k)]) << k;
 }
 
 // The launch time replaces every record's time; a record stamped 0000 with a

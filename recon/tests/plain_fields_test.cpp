@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "records/records.hpp"
 #include "message_fixture.hpp"
+#include "records/records.hpp"
 #include "text_fields.hpp"
 
 namespace recon {
@@ -37,9 +37,9 @@ TEST_F(PlainFieldTest, DigitFieldsReadAsTheStatementReadsThem) {
     std::size_t width;
     bool real;
   };
-  const Case cases[] = {{"(i1)", 1, false},   {"(i2)", 2, false},   {"(i3)", 3, false},
-                        {"(f2.0)", 2, true},  {"(f3.0)", 3, true},  {"(f3.1)", 3, true},
-                        {"(f4.1)", 4, true},  {"(i4)", 4, false}};
+  const Case cases[] = {{"(i1)", 1, false},  {"(i2)", 2, false},  {"(i3)", 3, false},
+                        {"(f2.0)", 2, true}, {"(f3.0)", 3, true}, {"(f3.1)", 3, true},
+                        {"(f4.1)", 4, true}, {"(i4)", 4, false}};
   for (const Case& c : cases) {
     // Digits everywhere; "/", blanks, a sign and a point only in 3-wide fields
     // (taken by the statement, here for the fields that mix them with digits).
@@ -51,10 +51,12 @@ TEST_F(PlainFieldTest, DigitFieldsReadAsTheStatementReadsThem) {
       int want = 0, got = 0;
       if (c.real) {
         want = rec::read_text(field, c.layout, {want_x}, rec::kErrExit);
-        got = detail::read_real(line, 2, static_cast<std::int64_t>(c.width), c.layout, got_x, rec::kErrExit);
+        got = detail::read_real(line, 2, static_cast<std::int64_t>(c.width), c.layout, got_x,
+                                rec::kErrExit);
       } else {
         want = rec::read_text(field, c.layout, {want_i}, rec::kErrExit);
-        got = detail::read_int(line, 2, static_cast<std::int64_t>(c.width), c.layout, got_i, rec::kErrExit);
+        got = detail::read_int(line, 2, static_cast<std::int64_t>(c.width), c.layout, got_i,
+                               rec::kErrExit);
       }
       ASSERT_EQ(got, want) << c.layout.text() << " '" << field << "'";
       ASSERT_EQ(got_i, want_i) << c.layout.text() << " '" << field << "'";
@@ -67,9 +69,9 @@ TEST_F(PlainFieldTest, DigitFieldsReadAsTheStatementReadsThem) {
 // Each F6.1 and F7.1 text the level records can hold, and a few texts of
 // other shapes, read back as the free-form read reads them.
 TEST_F(PlainFieldTest, PlainDecimalsReadAsTheFreeFormReadReadsThem) {
-  std::vector<std::string> fields = {"  -0.0", "   0.0", "    .5", "   -.5", "   12.", "1.5E3",
-                                     "  +1.0", "******", "      ", "1 2.0",  "1.2.3", "  -1.0 ",
-                                     "123456789012.3",  "0.1234567890"};
+  std::vector<std::string> fields = {"  -0.0", "   0.0",  "    .5",         "   -.5",      "   12.",
+                                     "1.5E3",  "  +1.0",  "******",         "      ",      "1 2.0",
+                                     "1.2.3",  "  -1.0 ", "123456789012.3", "0.1234567890"};
   for (int k = -9999; k <= 99999; ++k) {
     rec::FixedText<6> f6;
     rec::FixedText<7> f7;
@@ -86,7 +88,8 @@ TEST_F(PlainFieldTest, PlainDecimalsReadAsTheFreeFormReadReadsThem) {
     ++plain;
     float want = -7.0f;
     ASSERT_EQ(rec::read_list(field, {want}, rec::kErrEndExit), 0) << "'" << field << "'";
-    ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want)) << "'" << field << "'";
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want))
+        << "'" << field << "'";
   }
   EXPECT_GT(plain, 100000);  // the fast path did take the written fields
 }
