@@ -69,7 +69,7 @@ bool sequence_number(std::string_view g, int expected) {
   const std::string_view head = g.substr(0, 2);
   if (head == "  ") return false;
   std::int32_t seq = -1;
-  if (rec::read_text(head, "(i2)", {seq}, rec::kErrExit) != 0) return false;
+  if (detail::read_int(head, 1, 2, "(i2)", seq, rec::kErrExit) != 0) return false;
   return seq == expected;
 }
 
@@ -163,7 +163,14 @@ class DropDecoder {
     last_wind_ = last_wind_level(l[10]);
     detail::read_real(l, 15, 3, "(f3.1)", lat_);
     std::int32_t quadrant = 0;
-    rec::read_text(cols(l, 19, 5), "(i1,f4.1)", {quadrant, lon_});
+    std::uint32_t qlon = 0;
+    if (detail::plain_digits(l, 19, 5, qlon)) {
+      // Five digits: what the statement reads from them.
+      quadrant = static_cast<std::int32_t>(qlon / 10000);
+      lon_ = static_cast<float>(static_cast<double>(qlon % 10000) / 10.0);
+    } else {
+      rec::read_text(cols(l, 19, 5), "(i1,f4.1)", {quadrant, lon_});
+    }
     if (quadrant == 1 || quadrant == 3) lon_ = -lon_;
     if (quadrant == 5 || quadrant == 3) lat_ = -lat_;
     // A day before the reference day belongs to the following month.
@@ -296,8 +303,19 @@ class DropDecoder {
   void splash_position(std::string_view r, std::int64_t start) {
     std::int32_t lat_deg = 0, lat_hund = 0, lon_deg = 0, lon_hund = 0;
     rec::FixedText<1> ns, ew;
-    rec::read_text(cols(r, start + 4, 11), "(2i2,a1,i3,i2,a1)",
-                   {lat_deg, lat_hund, ns, lon_deg, lon_hund, ew});
+    const std::string field = cols(r, start + 4, 11);
+    std::uint32_t lat = 0, lon = 0;
+    if (detail::plain_digits(field, 1, 4, lat) && detail::plain_digits(field, 6, 5, lon)) {
+      // Digits where the layout has numbers: the statement would give these.
+      lat_deg = static_cast<std::int32_t>(lat / 100);
+      lat_hund = static_cast<std::int32_t>(lat % 100);
+      ns[0] = field[4];
+      lon_deg = static_cast<std::int32_t>(lon / 100);
+      lon_hund = static_cast<std::int32_t>(lon % 100);
+      ew[0] = field[10];
+    } else {
+      rec::read_text(field, "(2i2,a1,i3,i2,a1)", {lat_deg, lat_hund, ns, lon_deg, lon_hund, ew});
+    }
     splash_lat_ = static_cast<float>(lat_deg) + static_cast<float>(lat_hund) / 100.0f;
     if (ns == "S") splash_lat_ = -splash_lat_;
     splash_lon_ = static_cast<float>(lon_deg) + static_cast<float>(lon_hund) / 100.0f;
@@ -311,7 +329,14 @@ class DropDecoder {
     wind(r, start + 8, u_, v_);
     dstouv(u_, v_, lat_, lon_, knots_);
     std::int32_t b1 = 0, b2 = 0;
-    rec::read_text(cols(r, start + 14, 6), "(2i3)", {b1, b2});
+    const std::string bounds = cols(r, start + 14, 6);
+    std::uint32_t top = 0, bottom = 0;
+    if (detail::plain_digits(bounds, 1, 3, top) && detail::plain_digits(bounds, 4, 3, bottom)) {
+      b1 = static_cast<std::int32_t>(top);
+      b2 = static_cast<std::int32_t>(bottom);
+    } else {
+      rec::read_text(bounds, "(2i3)", {b1, b2});
+    }
     if (b1 < b2) b1 += 1000;
     p_ = 1099.0f;
     z_ = (static_cast<float>(b1) + static_cast<float>(b2)) / 2.0f;

@@ -123,7 +123,8 @@ class ReportCapture {
 
 // The text split at line-feeds; a last line without one counts when it is
 // not empty. In `clean` mode the control characters of raw transmissions
-// (carriage return, start and end of text, NUL) are dropped.
+// (carriage return, start and end of text, NUL) are dropped, and the lines
+// are copies; otherwise they are views into `text`, which must outlive them.
 struct Lines {
   std::vector<std::string> text;
   std::vector<std::string_view> views;
@@ -135,14 +136,16 @@ Lines split_lines(std::string_view text, bool clean) {
     std::size_t end = text.find('\n', start);
     const bool last = end == std::string_view::npos;
     if (last) end = text.size();
-    std::string line(text.substr(start, end - start));
     if (clean) {
+      std::string line(text.substr(start, end - start));
       std::erase_if(line, [](char c) { return c == '\r' || c == '\x01' || c == '\x03' || c == '\0'; });
+      out.text.push_back(std::move(line));
+    } else {
+      out.views.push_back(text.substr(start, end - start));
     }
-    out.text.push_back(std::move(line));
     start = end + 1;
   }
-  out.views.assign(out.text.begin(), out.text.end());
+  if (clean) out.views.assign(out.text.begin(), out.text.end());
   return out;
 }
 

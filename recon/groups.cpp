@@ -12,16 +12,14 @@ using detail::cols;
 namespace {
 
 // True when the five columns of the group at `p` are all blank.
-bool blank_group(std::string_view line, std::int64_t p) {
-  return cols(line, p, 5).find_first_not_of(' ') == std::string::npos;
-}
+bool blank_group(std::string_view line, std::int64_t p) { return detail::blank_cols(line, p, 5); }
 
 }  // namespace
 
 void tagtst(std::int32_t& position, Line& line) {
   // Groups are five characters and a blank; a line holds at most eleven,
   // beginning in columns 1, 7, ..., 61.
-  if (position <= 65 && cols(line.view(), position, 6).find_first_not_of(' ') != std::string::npos) {
+  if (position <= 65 && !detail::blank_cols(line.view(), position, 6)) {
     return;
   }
   if (read_message_line(line) == 0) position = 1;

@@ -32,7 +32,7 @@ int read_message_line(Line& line) {
   if (source.lines != nullptr) {
     if (source.next >= source.lines->size()) return rec::kEndOfFile;
     // Cut at 70 characters and padded with blanks, as a read of "(a)" does.
-    line = Line((*source.lines)[source.next]);
+    rec::assign_padded(line.span(), (*source.lines)[source.next]);
     ++source.next;
     ++detail::lines_read();
     return 0;

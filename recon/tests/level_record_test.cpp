@@ -1,12 +1,17 @@
 // Level records: out and dropout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "recon/recon.hpp"
 #include "message_fixture.hpp"
+#include "products.hpp"
 
 namespace recon {
 namespace {
@@ -50,6 +55,49 @@ TEST_F(LevelRecordTest, RecordLayoutAndWhereEachTagGoes) {
   EXPECT_EQ(written[2].substr(74), "0000");
 }
 
+// A kept record is formatted in two parts, the first reused while its values
+// stay the same: every record must still read as the whole layout writes it,
+// with values too wide for their fields, negative zeros, rounding at the
+// last digit and a first part that changes in one value only.
+TEST_F(LevelRecordTest, KeptRecordsAreTheWholeLayoutsCharacters) {
+  struct Values {
+    std::int32_t platform;
+    float date;
+    std::int32_t time;
+    float lat, lon, p, t, rh, z, u, v;
+    std::int32_t tag;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<Values> table = {
+      {2, 260831.0f, 1148, 25.35f, 88.27f, 850.0f, 22.4f, 67.3f, 1475.0f, -5.2f, 3.1f, kTagMANL},
+      {2, 260831.0f, 1148, 25.35f, 88.27f, 1070.0f, -0.04f, 100.0f, 1010.0f, kMissing, kMissing,
+       kTagMANL},
+      {2, 260831.0f, 1148, 25.35f, 88.27f, 12345.6f, -999.95f, 0.05f, -99999.9f, 123.45f, -100.05f,
+       kTagSIGL},
+      {2, 260831.0f, 1148, -0.0f, 88.27f, 200.0f, -0.0f, 0.0f, -0.0f, 0.049999f, -0.05f, kTagTROP},
+      {2, 260831.0f, 1148, 0.0f, 88.27f, 200.0f, inf, -inf, 99999.95f, 9999.95f, 999.94f, kTagDLMW},
+      {100, 260831.0f, 1148, 0.0f, 88.27f, 500.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, kTagSIGL},
+      {-1, 9999999.0f, 12345, 0.0f, 88.27f, 500.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 0},
+      {-1, 9999999.0f, 12345, 0.0f, 88.27f, 400.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, -3},
+      {2, 101.0f, -999, -999.0f, -180.0005f, 8520.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, kTagADDL},
+      {2, 101.0f, -1000, 1000.0f, 179.9995f, 1099.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, kTagMWND},
+  };
+  feed({});
+  for (const Values& c : table) {
+    out(kOutUnit, c.platform, c.date, c.time, c.lat, c.lon, c.p, c.t, c.rh, c.z, c.u, c.v, c.tag);
+  }
+  ASSERT_EQ(dropdata().n, static_cast<int>(table.size()));
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    const Values& c = table[k];
+    const std::string tag(
+        std::string_view("0000MANLSIGLADDLRECOSUPVMWNDTROPDLMW")
+            .substr(c.tag >= 1 && c.tag <= 8 ? static_cast<std::size_t>(c.tag) * 4 : 0, 4));
+    const std::string whole = detail::level_text(c.platform, c.date, c.time, c.lat, c.lon, c.p, c.t,
+                                                 c.rh, c.z, c.u, c.v, tag);
+    EXPECT_EQ(table_record(static_cast<int>(k)), whole + "  ") << k;
+  }
+}
+
 TEST_F(LevelRecordTest, EmptyTableWritesNothing) {
   feed({});
   dropout(kOutUnit, 1200, 25.0f, 80.0f);
@@ -81,6 +129,45 @@ TEST_F(LevelRecordTest, StableDescendingSortAndWindShear) {
   EXPECT_EQ(table_record(0).substr(32, 6), "1099.0");
 }
 
+// The sort against its description, on soundings with many equal pressures:
+// for i = 1 .. n-1 and j = i+1 .. n, a record j of strictly greater pressure
+// than record i is taken out and inserted at i.
+TEST_F(LevelRecordTest, SortMakesTheDescribedMoves) {
+  std::mt19937 random(14);
+  const std::vector<float> pressures = {1099.0f, 1070.0f, 1000.0f, 925.0f, 850.0f, 850.0f,
+                                        700.0f,  500.0f,  200.0f,  -99.0f, 0.0f,   12345.6f};
+  feed({});
+  for (int trial = 0; trial < 60; ++trial) {
+    dropdata().n = 0;
+    const int n = static_cast<int>(random() % 41);
+    std::vector<float> p;
+    std::vector<int> id;
+    for (int k = 0; k < n; ++k) {
+      p.push_back(pressures[random() % pressures.size()]);
+      id.push_back(k);
+      // The record's number in the temperature field tells the records apart.
+      out(kOutUnit, 2, 260315.0f, 1200, 25.0f, 80.0f, p.back(), static_cast<float>(k), kMissing,
+          kMissing, kMissing, kMissing, kTagSIGL);
+    }
+    for (int i = 0; i < n - 1; ++i) {
+      for (int j = i + 1; j < n; ++j) {
+        // A field of asterisks reads as 0.
+        const auto shown = [](float x) { return x > 9999.9f ? 0.0f : x; };
+        if (shown(p[static_cast<std::size_t>(j)]) > shown(p[static_cast<std::size_t>(i)])) {
+          std::rotate(p.begin() + i, p.begin() + j, p.begin() + j + 1);
+          std::rotate(id.begin() + i, id.begin() + j, id.begin() + j + 1);
+        }
+      }
+    }
+    dropout(kOutUnit, 9999, kNoPosition, 0.0f);
+    for (int k = 0; k < n; ++k) {
+      ASSERT_EQ(std::stof(table_record(k).substr(39, 6)),
+                static_cast<float>(id[static_cast<std::size_t>(k)]))
+          << "trial " << trial << " record " << k;
+    }
+  }
+}
+
 TEST_F(LevelRecordTest, NoShearWhenA200Or850WindIsMissing) {
   feed({});
   keep({850.0f, 5.0f, 3.0f});
@@ -103,6 +190,20 @@ TEST_F(LevelRecordTest, FullTableDropsFurtherRecords) {
   const auto lines = records();
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(kMaxDropRecords));
   EXPECT_EQ(lines.back().substr(32, 6), " 801.0");
+}
+
+TEST_F(LevelRecordTest, EachRecordMovesBackFromItsOwnDate) {
+  feed({});
+  // Records of one sounding share their date, but the table may hold others.
+  for (const float date : {260301.0f, 260301.0f, 101.0f, 260301.0f, 260315.0f}) {
+    keep({850.0f, kMissing, kMissing, kTagSIGL, 0, date});
+  }
+  keep({850.0f, kMissing, kMissing, kTagSIGL, 1200, 260301.0f});
+  dropout(kOutUnit, 2330, kNoPosition, 0.0f);
+  const std::vector<std::string> want = {"260228. 2330", "260228. 2330", "991231. 2330",
+                                         "260228. 2330", "260314. 2330", "260301. 2330"};
+  for (int k = 0; k < 6; ++k)
+    EXPECT_EQ(table_record(k).substr(3, 12), want[static_cast<std::size_t>(k)]) << k;
 }
 
 // The launch time replaces every record's time; a record stamped 0000 with a
