@@ -88,10 +88,15 @@ class ReportCapture {
   ReportCapture(const ReportCapture&) = delete;
   ReportCapture& operator=(const ReportCapture&) = delete;
 
-  off_t mark() const { return file_ == nullptr ? 0 : ::lseek(::fileno(file_), 0, SEEK_END); }
+  // Where a report written from now on would start. While messages run,
+  // only a failure report writes to standard error, and it ends its
+  // message: the end of the file moves only then, and since() learns the
+  // new end as it reads the report, so no system call is needed per
+  // message.
+  off_t mark() const { return end_; }
 
   // What was written since `from`, as one line.
-  std::string since(off_t from) const {
+  std::string since(off_t from) {
     if (file_ == nullptr) return "failure report of the record layer (on standard error)";
     std::string text;
     char buf[512];
@@ -102,6 +107,7 @@ class ReportCapture {
       text.append(buf, static_cast<std::size_t>(n));
       at += n;
     }
+    end_ = at;
     std::string line;
     for (const char c : text) {
       if (c == '\n') {
@@ -117,6 +123,7 @@ class ReportCapture {
  private:
   std::FILE* file_ = nullptr;
   int saved_ = -1;
+  off_t end_ = 0;  // the capture file starts empty
 };
 
 // ---- Input -----------------------------------------------------------------

@@ -133,9 +133,12 @@ TEST(Feed, MessageTheRecordLayerCannotReadIsSkipped) {
   const std::string first = good.substr(0, good.find("NNNN") + 5);
   std::string bad = first;
   bad.replace(bad.find("01234  0876"), 11, "01A34  0876");
-  const FeedResult r = decode_feed(first + bad + first, FeedKind::vortex, options());
+  // The bad message twice: each skip carries its own report, not the
+  // reports of the messages before it.
+  const FeedResult r = decode_feed(first + bad + first + bad, FeedKind::vortex, options());
   const std::vector<std::string> one = levels(first, FeedKind::vortex);
-  ASSERT_EQ(r.skipped.size(), 1u);
+  ASSERT_EQ(r.skipped.size(), 2u);
+  EXPECT_EQ(r.skipped[1].reason, r.skipped[0].reason);
   EXPECT_EQ(r.skipped[0].heading, "URNT14 KNHC 311815");
   EXPECT_EQ(r.skipped[0].line, static_cast<std::size_t>(std::count(first.begin(), first.end(), '\n')) + 3);
   EXPECT_NE(r.skipped[0].reason.find("read unexpected character"), std::string::npos) << r.skipped[0].reason;
