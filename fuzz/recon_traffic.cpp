@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t bytes = recon::hdob_csv(result.hdob).size() + recon::fixes_csv(result.fixes).size();
   for (const recon::VdmFix& f : result.fixes) bytes += recon::fix_line(f).size();
   for (const recon::SkippedMessage& s : result.skipped) bytes += recon::skipped_line(s).size();
-  for (const std::string& l : result.levels) {
+  for (const std::string_view l : result.levels) {
     if (l.size() != 78 && l.size() != 80) __builtin_trap();  // a level record is whole
     bytes += l.size();
   }

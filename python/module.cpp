@@ -445,7 +445,10 @@ py::object decode(const std::string& kind, const std::string& text, int year, in
     throw py::value_error(trimmed(message));
   }
   std::string levels;
-  for (const std::string& l : result.levels) levels += l + '\n';
+  for (const std::string_view l : result.levels) {
+    levels += l;
+    levels += '\n';
+  }
   return self.attr("Decoded")(level_array(levels), skipped, hdob_columns(result.hdob),
                               fix_columns(result.fixes));
 }

@@ -261,9 +261,11 @@ class Runner {
   // ends well.
   MessageEnd run(std::size_t line, std::string_view start, const std::function<void()>& decode) {
     const std::string heading(start);  // the decoder reuses the line buffer
-    std::vector<std::string> records;
-    std::vector<std::string>* const saved_sink = detail::record_sink();
-    detail::record_sink() = &records;
+    // The records go straight to the results and are taken back when the
+    // message fails.
+    const std::size_t kept = result_.levels.size();
+    LevelRecords* const saved_sink = detail::record_sink();
+    detail::record_sink() = &result_.levels;
     const rec::EndingHandler saved_handler = rec::set_ending_handler(&throw_end);
     const off_t mark = capture_.mark();
     MessageEnd end = MessageEnd::decoded;
@@ -284,11 +286,10 @@ class Runner {
     rec::set_ending_handler(saved_handler);
     detail::record_sink() = saved_sink;
     if (end == MessageEnd::failed) {
+      result_.levels.truncate(kept);
       skip(line, heading, reason);
     } else {
       ++result_.messages;
-      result_.levels.insert(result_.levels.end(), std::make_move_iterator(records.begin()),
-                            std::make_move_iterator(records.end()));
     }
     return end;
   }

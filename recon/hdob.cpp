@@ -144,7 +144,7 @@ void next_day(int& year, int& month, int& day) {
 }  // namespace
 
 void decode_hdob(const std::vector<std::string_view>& lines, std::vector<HdobRow>& rows,
-                 std::vector<std::string>& levels) {
+                 LevelRecords& levels) {
   std::size_t k = 1;  // line 0 is the heading
   while (k < lines.size() && trim(lines[k]).empty()) ++k;
   if (k == lines.size()) throw DecodeError{"no HDOB mission line"};
@@ -263,7 +263,7 @@ void decode_hdob(const std::vector<std::string_view>& lines, std::vector<HdobRow
     new_rows.push_back(std::move(r));
   }
   rows.insert(rows.end(), new_rows.begin(), new_rows.end());
-  levels.insert(levels.end(), new_levels.begin(), new_levels.end());
+  for (const std::string& l : new_levels) levels.push_back(l);
 }
 
 }  // namespace recon::detail

@@ -105,8 +105,8 @@ bool time_is_zero(const rec::FixedText<80>& record) {
 
 // Writes a finished table record to `unit`, or hands it to the host's sink.
 void emit(std::int32_t unit, const rec::FixedText<80>& record) {
-  if (std::vector<std::string>* sink = detail::record_sink()) {
-    sink->emplace_back(record.view());
+  if (LevelRecords* sink = detail::record_sink()) {
+    sink->push_back(record.view());
     return;
   }
   rec::write(unit, "(a)", {record});
@@ -169,12 +169,12 @@ void out(const std::int32_t& unit, const std::int32_t& platform, const float& da
   output().count += 1;
   const bool kept = tag_index <= 3 || tag_index == 6 || tag_index == 7 || tag_index == 8;
   if (!kept) {
-    if (std::vector<std::string>* sink = detail::record_sink()) {
+    if (LevelRecords* sink = detail::record_sink()) {
       rec::FixedText<78> record;
       rec::write_text(record, kLevelLayout,
                       {platform, date, time, latitude, longitude, pressure, temperature, humidity,
                        height, u, v, tag});
-      sink->emplace_back(record.view());
+      sink->push_back(record.view());
       return;
     }
     rec::write(unit, kLevelLayout,
@@ -280,12 +280,6 @@ void dropout(const std::int32_t& unit, const std::int32_t& launch_time, const fl
     }
   }
 
-  // Room in a sink for the records and a shear record, grown at most once
-  // (and geometrically, for a sink that collects many soundings).
-  if (std::vector<std::string>* sink = detail::record_sink()) {
-    const std::size_t need = sink->size() + static_cast<std::size_t>(n) + 1;
-    if (need > sink->capacity()) sink->reserve(std::max(need, 2 * sink->capacity()));
-  }
   rec::FixedText<80> shear;
   if (n > 0) shear = records[0];
   float u200 = kMissing, v200 = kMissing, u850 = kMissing, v850 = kMissing;

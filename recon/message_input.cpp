@@ -20,8 +20,8 @@ std::size_t& lines_read() {
   return count;
 }
 
-std::vector<std::string>*& record_sink() {
-  static std::vector<std::string>* sink = nullptr;
+LevelRecords*& record_sink() {
+  static LevelRecords* sink = nullptr;
   return sink;
 }
 

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "recon/feed.hpp"
+
 namespace recon::detail {
 
 // Lines of an in-memory message source; `next` is the index of the line the
@@ -36,14 +38,14 @@ LineSource& message_source();
 std::size_t& lines_read();
 
 // The installed record sink, or nullptr (write to the caller's channel).
-std::vector<std::string>*& record_sink();
+LevelRecords*& record_sink();
 
 // Installs a source and a sink for the lifetime of the object and puts back
 // what was there before.
 class MessageScope {
  public:
   MessageScope(const std::vector<std::string_view>* lines, std::size_t first,
-               std::vector<std::string>* sink)
+               LevelRecords* sink)
       : saved_source_(message_source()), saved_sink_(record_sink()) {
     message_source() = LineSource{lines, first};
     record_sink() = sink;
@@ -57,7 +59,7 @@ class MessageScope {
 
  private:
   LineSource saved_source_;
-  std::vector<std::string>* saved_sink_;
+  LevelRecords* saved_sink_;
 };
 
 }  // namespace recon::detail

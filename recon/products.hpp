@@ -50,7 +50,7 @@ int days_in_month(int year, int month);
 // Appends one row per data line and one "HDOB" level record per data line
 // that holds a measured value. Throws DecodeError.
 void decode_hdob(const std::vector<std::string_view>& lines, std::vector<HdobRow>& rows,
-                 std::vector<std::string>& levels);
+                 LevelRecords& levels);
 
 // A VDM product, `lines` from the heading on. `year` (four digits), `month`
 // and `reference_day` date the fix's day of month. Throws DecodeError.

@@ -162,7 +162,10 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     std::string levels, skipped;
-    for (const std::string& l : result.levels) levels += l + '\n';
+    for (const std::string_view l : result.levels) {
+      levels += l;
+      levels += '\n';
+    }
     for (const recon::SkippedMessage& s : result.skipped) skipped += recon::skipped_line(s);
     const bool ok = write_file(dir / "levels.txt", levels) && write_file(dir / "hdob.csv", recon::hdob_csv(result.hdob)) &&
                     write_file(dir / "fixes.csv", recon::fixes_csv(result.fixes)) &&
@@ -182,7 +185,7 @@ int main(int argc, char** argv) {
     } else if (*kind == recon::FeedKind::hdob && csv) {
       put(recon::hdob_csv(result.hdob));
     } else {
-      for (const std::string& l : result.levels) rec::write(rec::kStdout, "(a)", {l});
+      for (const std::string_view l : result.levels) rec::write(rec::kStdout, "(a)", {l});
     }
     for (const recon::SkippedMessage& s : result.skipped) {
       std::string note = "recondecode: skipped " + recon::skipped_line(s);

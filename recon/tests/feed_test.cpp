@@ -30,7 +30,7 @@ FeedOptions options() {
 std::vector<std::string> levels(const std::string& text, FeedKind kind) {
   const FeedResult r = decode_feed(text, kind, options());
   EXPECT_TRUE(r.skipped.empty());
-  return r.levels;
+  return r.levels.strings();
 }
 
 const char kUnknown[] = "000\nURNT40 KNHC 281900\nSOMETHING ELSE ENTIRELY\n";
@@ -144,7 +144,7 @@ TEST(Feed, MessageTheRecordLayerCannotReadIsSkipped) {
   EXPECT_NE(r.skipped[0].reason.find("read unexpected character"), std::string::npos) << r.skipped[0].reason;
   std::vector<std::string> twice = one;
   twice.insert(twice.end(), one.begin(), one.end());
-  EXPECT_EQ(r.levels, twice);
+  EXPECT_EQ(r.levels.strings(), twice);
   EXPECT_EQ(r.messages, 2u);
 }
 

@@ -32,7 +32,9 @@
 // open across a call; the results come back in memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -131,8 +133,68 @@ struct SkippedMessage {
   std::string reason;
 };
 
+// Level records end to end in one text. A day's feed holds tens of
+// thousands of them: a string each would cost an allocation each, more
+// than formatting the record. Each record reads as a string_view.
+class LevelRecords {
+ public:
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::string_view;
+    const_iterator() = default;
+    const_iterator(const LevelRecords* records, std::size_t k) : records_(records), k_(k) {}
+    std::string_view operator*() const { return (*records_)[k_]; }
+    const_iterator& operator++() {
+      ++k_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const const_iterator was = *this;
+      ++k_;
+      return was;
+    }
+    bool operator==(const const_iterator& other) const { return k_ == other.k_; }
+
+   private:
+    const LevelRecords* records_ = nullptr;
+    std::size_t k_ = 0;
+  };
+
+  std::size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  std::string_view operator[](std::size_t k) const {
+    const std::size_t start = k == 0 ? 0 : ends_[k - 1];
+    return std::string_view(text_).substr(start, ends_[k] - start);
+  }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, ends_.size()}; }
+
+  void push_back(std::string_view record) {
+    text_.append(record);
+    ends_.push_back(text_.size());
+  }
+  // Drops the records from the `n`th on.
+  void truncate(std::size_t n) {
+    if (n >= ends_.size()) return;
+    text_.resize(n == 0 ? 0 : ends_[n - 1]);
+    ends_.resize(n);
+  }
+  // Copies, for a caller that wants strings of its own.
+  std::vector<std::string> strings() const { return {begin(), end()}; }
+
+  bool operator==(const LevelRecords&) const = default;
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> ends_;  // where each record ends in text_
+};
+
 struct FeedResult {
-  std::vector<std::string> levels;  // level records, in input order of the messages
+  LevelRecords levels;  // level records, in input order of the messages
   std::vector<HdobRow> hdob;
   std::vector<VdmFix> fixes;
   std::vector<SkippedMessage> skipped;
