@@ -438,6 +438,13 @@ bool write_direct(int unit, Layout source, std::initializer_list<Item> items) {
   const FieldPlan* plan = write_plan(source, items, layout);
   if (plan == nullptr) return false;
   try {
+    // "(A)" with one text: the record is the text. (The plan took the
+    // items, so a lone item is that text.)
+    if (plan->whole_text && items.size() == 1 && items.begin()->length() <= kMaxRecord) {
+      const Item& item = *items.begin();
+      channel->add_record(std::string_view(static_cast<const char*>(item.data()), item.length()));
+      return true;
+    }
     if (plan->fixed_write && plan->write_width <= kMaxRecord) {
       static char buf[kMaxRecord];
       channel->add_record(build_fixed_record(*layout, *plan, items, buf));

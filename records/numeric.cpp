@@ -6,6 +6,7 @@
 #include "numeric.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -36,6 +37,15 @@ namespace {
 // d outside 0..17, and a result past 64 bits.
 bool scaled_integer(double a, int d, std::uint64_t& out) {
   __extension__ typedef unsigned __int128 Wide;
+  // The largest integer that 10^d times stays within 64 bits, known ahead
+  // rather than found by a division per field.
+  static constexpr auto kFits = [] {
+    std::array<std::uint64_t, 18> fits{};
+    std::uint64_t p = 1;
+    for (std::size_t k = 0; k < fits.size(); ++k, p *= 10)
+      fits[k] = std::numeric_limits<std::uint64_t>::max() / p;
+    return fits;
+  }();
   static constexpr std::uint64_t kPow10[] = {1ULL,
                                              10ULL,
                                              100ULL,
@@ -75,11 +85,11 @@ bool scaled_integer(double a, int d, std::uint64_t& out) {
   if (shift_odd <= 0) {
     // a is a whole number below 2^53: exact, nothing to round.
     const std::uint64_t whole = m_odd << -shift_odd;
-    if (whole > std::numeric_limits<std::uint64_t>::max() / kPow10[d]) return false;
+    if (whole > kFits[static_cast<std::size_t>(d)]) return false;
     out = whole * kPow10[d];
     return true;
   }
-  if (m_odd <= std::numeric_limits<std::uint64_t>::max() / kPow10[d]) {
+  if (m_odd <= kFits[static_cast<std::size_t>(d)]) {
     const std::uint64_t small = m_odd * kPow10[d];
     if (shift_odd >= 64) {
       // Below 1: it rounds up only when above one half (2^63 at a shift

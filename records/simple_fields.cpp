@@ -147,6 +147,8 @@ void finish_plan(const RecordLayout& layout, FieldPlan& plan) {
   for (std::size_t k = 0; k < n; ++k) plan.text_before.push_back(plan.text_before.back() + (step(k).op == Op::A ? 1 : 0));
   fix_columns(layout, plan);
   fix_write_columns(layout, plan);
+  plan.whole_text = n == 1 && step(0).op == Op::A && step(0).w < 0 &&
+                    plan.fields[0].move_count == 0 && plan.plain_tail;
   plan.same_width_run.assign(n, 0);
   for (std::size_t k = n; k-- > 0;) {
     if (step(k).op != Op::A) continue;

@@ -79,6 +79,9 @@ struct FieldPlan {
   // tail_column[j] the same for tail[j].
   bool fixed_write = false;
   std::size_t write_width = 0;
+  // "(A)": one A field without a width and nothing else, so a record
+  // written under it is the text of its one item.
+  bool whole_text = false;
   std::vector<std::uint32_t> field_write_column;
   std::vector<std::uint32_t> move_column;
   std::vector<std::uint32_t> tail_column;

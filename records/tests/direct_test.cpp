@@ -167,6 +167,15 @@ TEST(DirectStatements, ChannelRecords) {
     rec::write(20, "(T12,I3,T1,A4,T20,' end')", {n, "left"});
     rec::write(20, "(I5,F8.2)", {n, x});
     rec::write(20, "(I3,2X)", {n});
+    // Whole texts under "(A)": plain, empty, after an empty array, past
+    // the one-piece size, and two (a record each).
+    const std::string long_text(5000, 'y');
+    const std::int32_t none[1] = {0};
+    rec::write(20, "(A)", {"a whole line"});
+    rec::write(20, "(A)", {""});
+    rec::write(20, "(A)", {std::span<const std::int32_t>(none, 0), "after nothing"});
+    rec::write(20, "(A)", {long_text});
+    rec::write(20, "(A)", {"one", "two"});
     rec::close(20);
     seen += slurp("a.txt") + "|";
     {
