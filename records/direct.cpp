@@ -28,9 +28,12 @@ constexpr std::size_t kMaxRecord = 4096;
 // The plan of a layout the cache holds, or nullptr (a layout that does not
 // parse, one the full cache could not take, one of other than simple fields).
 const FieldPlan* cached_plan(Layout source, const RecordLayout*& layout) {
-  std::shared_ptr<const RecordLayout> keep;
-  layout = compile(source.text(), keep, source.constant());
-  if (layout == nullptr || keep != nullptr) return nullptr;
+  layout = recent_constant_layout(source);
+  if (layout == nullptr) {
+    std::shared_ptr<const RecordLayout> keep;
+    layout = compile(source.text(), keep, source.constant());
+    if (layout == nullptr || keep != nullptr) return nullptr;
+  }
   return layout->fields.get();
 }
 

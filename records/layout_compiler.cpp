@@ -83,30 +83,12 @@ struct LayoutCache {
 
 }  // namespace
 
-// The layouts of the program's own statements are literals: the same text
-// at the same address on every call. A small table indexed by that address
-// finds them without hashing the text; the text is still compared, as a
-// caller may build different layouts in one buffer.
-struct RecentLayouts {
-  struct Entry {
-    const char* data = nullptr;
-    std::size_t size = 0;
-    const std::string* key = nullptr;  // the cache's own copy of the text
-    const RecordLayout* layout = nullptr;
-  };
-  static constexpr std::size_t kSlots = 64;
-  Entry slots[kSlots];
-  Entry& slot(std::string_view text) {
-    const auto address = reinterpret_cast<std::uintptr_t>(text.data());
-    return slots[((address >> 3) ^ (address >> 9) ^ text.size()) % kSlots];
-  }
-};
+RecentLayout g_recent_layouts[kRecentLayouts];
 
 const RecordLayout* compile(std::string_view text, std::shared_ptr<const RecordLayout>& keep,
                             bool constant) {
   static LayoutCache cache;
-  static RecentLayouts recent;
-  RecentLayouts::Entry& slot = recent.slot(text);
+  RecentLayout& slot = recent_layout_slot(text);
   // The same address may hold other text by now (a layout that arrived as
   // data), so the text is compared too, unless it is constant.
   if (slot.data == text.data() && slot.size == text.size() &&

@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "records/layout.hpp"
+
 namespace rec::detail {
 
 enum class Op : std::uint8_t { I, F, D, A, X, T, Slash, Lit, Begin, End };
@@ -58,5 +60,31 @@ struct RecordLayout {
 // length alone.
 const RecordLayout* compile(std::string_view text, std::shared_ptr<const RecordLayout>& keep,
                             bool constant = false);
+
+// The layouts of the program's own statements are literals: the same text
+// at the same address on every call. A small table indexed by that address
+// finds them without hashing the text (compile() fills it with layouts the
+// cache holds); for a layout that arrived as data the text is still
+// compared, as a caller may build different layouts in one buffer.
+struct RecentLayout {
+  const char* data;
+  std::size_t size;
+  const std::string* key;  // the cache's own copy of the text
+  const RecordLayout* layout;
+};
+inline constexpr std::size_t kRecentLayouts = 64;
+extern RecentLayout g_recent_layouts[kRecentLayouts];
+inline RecentLayout& recent_layout_slot(std::string_view text) {
+  const auto address = reinterpret_cast<std::uintptr_t>(text.data());
+  return g_recent_layouts[((address >> 3) ^ (address >> 9) ^ text.size()) % kRecentLayouts];
+}
+// A constant layout found in that table, with no call; nullptr when it is
+// not there (compile() then finds or builds it).
+inline const RecordLayout* recent_constant_layout(Layout layout) {
+  if (!layout.constant()) return nullptr;
+  const std::string_view text = layout.text();
+  const RecentLayout& slot = recent_layout_slot(text);
+  return slot.data == text.data() && slot.size == text.size() ? slot.layout : nullptr;
+}
 
 }  // namespace rec::detail

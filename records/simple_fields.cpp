@@ -10,16 +10,15 @@
 
 namespace rec::detail {
 
-namespace {
-
 bool g_planned_fields = true;
+
+namespace {
 
 // Columns past this are left to the walk (they fit the plan's 32 bits).
 constexpr std::size_t kMaxFixedColumn = 1U << 30;
 
 }  // namespace
 
-bool planned_fields_enabled() { return g_planned_fields; }
 void enable_planned_fields(bool on) { g_planned_fields = on; }
 
 namespace {

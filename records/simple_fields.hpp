@@ -128,7 +128,8 @@ std::shared_ptr<const FieldPlan> plan_fields(const RecordLayout& layout);
 
 // The one-pass reading is on unless a test turns it off to compare the
 // two ways of reading.
-bool planned_fields_enabled();
+extern bool g_planned_fields;
+inline bool planned_fields_enabled() { return g_planned_fields; }
 void enable_planned_fields(bool on);
 
 }  // namespace rec::detail
