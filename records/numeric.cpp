@@ -212,12 +212,30 @@ void edit_int(std::string& out, std::int32_t v, int w, int m) {
 }
 
 bool edit_fixed_into(char* field, std::size_t w, double x, int d) {
-  if (!std::isfinite(x)) {
-    std::memset(field, '*', w);
-    return true;
-  }
   std::uint64_t q = 0;
-  if (!scaled_integer(std::fabs(x), d, q)) return false;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+  if (d >= 0 && d <= 3 && biased >= 1075 - 63 && biased < 1075) {
+    // The everyday field: at most three decimals of a value from 2^-11 up
+    // to 2^52. The mantissa times 10^d stays below 2^63, so the scaled
+    // value and its rounding (to nearest, ties to even) are exact in 64
+    // bits without the general path's checks.
+    static constexpr std::uint64_t kScale[] = {1, 10, 100, 1000};
+    const std::uint64_t product =
+        ((bits & ((1ULL << 52) - 1)) | (1ULL << 52)) * kScale[static_cast<std::size_t>(d)];
+    const int shift = 1075 - biased;  // 1 to 63
+    q = product >> shift;
+    const std::uint64_t rest = product & ((1ULL << shift) - 1);
+    const std::uint64_t half = 1ULL << (shift - 1);
+    if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+  } else {
+    if (!std::isfinite(x)) {
+      std::memset(field, '*', w);
+      return true;
+    }
+    if (!scaled_integer(std::fabs(x), d, q)) return false;
+  }
   // A negative value that rounds to zero, and negative zero, carry no sign.
   const bool minus = std::signbit(x) && q != 0;
   // The field is built right-aligned at the end of a row of blanks: the
