@@ -44,8 +44,7 @@ LevelRecords*& record_sink();
 // what was there before.
 class MessageScope {
  public:
-  MessageScope(const std::vector<std::string_view>* lines, std::size_t first,
-               LevelRecords* sink)
+  MessageScope(const std::vector<std::string_view>* lines, std::size_t first, LevelRecords* sink)
       : saved_source_(message_source()), saved_sink_(record_sink()) {
     message_source() = LineSource{lines, first};
     record_sink() = sink;

@@ -165,7 +165,8 @@ bool read_fixed_columns(const FieldPlan& plan, std::string_view record,
     for (std::size_t i = 0; i < item.count(); ++i, ++k, ++n) {
       const Step& s = *fields[k].data;
       if (n == kMaxNumbers ||
-          !read_number(s, record.substr(fields[k].column, static_cast<std::size_t>(s.w)), numbers[n]))
+          !read_number(s, record.substr(fields[k].column, static_cast<std::size_t>(s.w)),
+                       numbers[n]))
         return false;
     }
   }
@@ -315,8 +316,7 @@ void edit_field(const Step& s, const Item& item, const char* p, char* field, std
 // One field, edited as the runner edits it, placed in the record.
 bool put_field(const Step& s, const Item& item, const char* p, RecordBuilder& record,
                std::string& scratch) {
-  if (item.kind() == Kind::text && s.w < 0)
-    return record.put(std::string_view(p, item.length()));
+  if (item.kind() == Kind::text && s.w < 0) return record.put(std::string_view(p, item.length()));
   if (s.op == Op::D) {
     std::int32_t iv = 0;
     const double x = item_number(item, p, iv);
@@ -423,8 +423,7 @@ bool read_direct(int unit, Layout source, std::initializer_list<Into> items) {
   return true;
 }
 
-bool read_text_direct(std::string_view record, Layout source,
-                      std::initializer_list<Into> items) {
+bool read_text_direct(std::string_view record, Layout source, std::initializer_list<Into> items) {
   const RecordLayout* layout = nullptr;
   const FieldPlan* plan = read_plan(source, items, layout);
   if (record.data() == nullptr) record = std::string_view("", 0);
@@ -516,8 +515,7 @@ bool write_list_direct(int unit, std::initializer_list<Item> items) {
   return true;
 }
 
-bool write_text_direct(std::span<char> out, Layout source,
-                       std::initializer_list<Item> items) {
+bool write_text_direct(std::span<char> out, Layout source, std::initializer_list<Item> items) {
   const RecordLayout* layout = nullptr;
   const FieldPlan* plan = write_plan(source, items, layout);
   // An item stored in the record itself would be read after the fields

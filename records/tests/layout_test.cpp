@@ -308,7 +308,8 @@ TEST(LayoutCache, OneBufferHoldingTwoLayoutsInTurn) {
   std::int32_t a = 0;
   std::int32_t b = 0;
   for (const auto& [layout_text, want_a, want_b] :
-       {std::tuple{"(I2,I2)", 12, 34}, std::tuple{"(I1,I3)", 1, 234}, std::tuple{"(I3,I1)", 123, 4}}) {
+       {std::tuple{"(I2,I2)", 12, 34}, std::tuple{"(I1,I3)", 1, 234},
+        std::tuple{"(I3,I1)", 123, 4}}) {
     std::memcpy(text, layout_text, 7);
     ASSERT_EQ(rec::read_text("1234", layout, {a, b}), 0);
     EXPECT_EQ(a, want_a) << layout_text;

@@ -259,7 +259,7 @@ class Layout {
  public:
   // Layouts in the program's own code: checked while the program is built.
   consteval Layout(const char* text) : Layout(std::string_view(text)) {}  // NOLINT
-  consteval Layout(std::string_view text)  // NOLINT
+  consteval Layout(std::string_view text)                                 // NOLINT
       : data_(text.data()), size_(text.size() | kConstantBit) {
     if (!layout_syntax::parses(text)) layout_syntax::layout_does_not_parse();
   }
