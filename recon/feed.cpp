@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -138,6 +139,13 @@ struct Lines {
 };
 Lines split_lines(std::string_view text, bool clean) {
   Lines out;
+  // Room for every line at once, rather than copies at each doubling.
+  const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  if (clean) {
+    out.text.reserve(lines);
+  } else {
+    out.views.reserve(lines);
+  }
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);

@@ -41,14 +41,14 @@ void temdew(std::string_view line, const std::int32_t& position, const float& pr
   humidity = kMissing;
   // A blank group is met only after the input has ended; it holds nothing.
   if (blank_group(line, p)) return;
-  if (cols(line, p, 3) != "///") {
+  if (!detail::cols_are(line, p, "///")) {
     detail::read_real(line, p, 3, "(f3.1)", temperature);
     // The tenths digit carries the sign: odd below zero, even above.
     std::int32_t tenths = 0;
     detail::read_int(line, p + 2, 1, "(i1)", tenths);
     if (tenths % 2 != 0) temperature = -temperature;
   }
-  if (cols(line, p + 3, 2) == "//") return;
+  if (detail::cols_are(line, p + 3, "//")) return;
   std::int32_t dd = 0;
   detail::read_int(line, p + 3, 2, "(i2)", dd);
   // Depressions up to 5.0 are coded in tenths, larger ones as 50 + degrees.
@@ -63,7 +63,7 @@ void temdew(std::string_view line, const std::int32_t& position, const float& pr
 void geo(std::string_view line, const std::int32_t& position,
          const std::array<std::int32_t, 12>& level_flags, float& height, float& surface_pressure) {
   const std::int64_t p = position;
-  if (cols(line, p + 2, 3) == "///") return;
+  if (detail::cols_are(line, p + 2, "///")) return;
   float hhh = 0.0f;
   detail::read_real(line, p + 2, 3, "(f3.0)", hhh);
   height = hhh;
@@ -115,7 +115,7 @@ void geo(std::string_view line, const std::int32_t& position,
 
 void wind(std::string_view line, const std::int32_t& position, float& direction, float& speed) {
   const std::int64_t p = position;
-  if (cols(line, p, 5) == "/////" || blank_group(line, p)) {
+  if (detail::cols_are(line, p, "/////") || blank_group(line, p)) {
     direction = kMissing;
     speed = kMissing;
     return;

@@ -67,7 +67,7 @@ std::int32_t rtmdew(const Line& line, float& temperature, float& dew_point) {
   float tt = 0.0f;
   if (detail::read_real(l, 37, 2, "(f2.0)", tt, rec::kErrExit) != 0) return 1;
   temperature = signed_degrees(tt);
-  if (cols(l, 39, 2) == "//") {
+  if (detail::cols_are(l, 39, "//")) {
     // The dew point, when measured, comes on a line of its own; the line
     // after the observation is consumed whatever it holds.
     Line extra;
@@ -252,7 +252,7 @@ void mrecco(const std::int32_t& unit, const std::int32_t& year, const std::int32
       continue;
     }
     o.temperature = signed_degrees(tt);
-    if (detail::cols(l, 39, 2) != "//") {
+    if (!detail::cols_are(l, 39, "//")) {
       float dd = 0.0f;
       if (detail::read_real(l, 39, 2, "(f2.0)", dd, rec::kErrExit) != 0) {
         ended = true;

@@ -144,11 +144,23 @@ int main(int argc, char** argv) {
   const std::string file(positional[1]);
   rec::open(12, file, "OLD");
   rec::close(12);
-  // Read in blocks, not a character at a time through an iterator.
+  // Read in one piece into room of the file's size (a growing buffer would
+  // be copied at every doubling), then whatever that size did not cover, in
+  // blocks: a file that grew meanwhile, or one that cannot tell its size.
   std::ifstream in(file, std::ios::binary);
-  std::ostringstream whole;
-  whole << in.rdbuf();
-  const std::string text = std::move(whole).str();
+  std::string text;
+  std::error_code size_unknown;
+  const std::uintmax_t size = std::filesystem::file_size(file, size_unknown);
+  if (!size_unknown && size > 0) {
+    text.resize(static_cast<std::size_t>(size));
+    in.read(text.data(), static_cast<std::streamsize>(size));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+  }
+  if (in) {
+    std::ostringstream rest;
+    rest << in.rdbuf();
+    text += std::move(rest).str();
+  }
 
   recon::FeedOptions options;
   options.year = *year;

@@ -49,6 +49,15 @@ inline bool contains(std::string_view text, std::string_view word) {
   return text.find(word) != std::string_view::npos;
 }
 
+// True when columns first, first+1, ... hold exactly `word` (columns outside
+// the text are blanks), without making a string of them.
+inline bool cols_are(std::string_view text, std::int64_t first, std::string_view word) {
+  for (std::size_t k = 0; k < word.size(); ++k) {
+    if (col(text, first + static_cast<std::int64_t>(k)) != word[k]) return false;
+  }
+  return true;
+}
+
 // True when columns first..first+count-1 are all blank (columns outside the
 // text are).
 inline bool blank_cols(std::string_view text, std::int64_t first, std::int64_t count) {

@@ -148,5 +148,31 @@ TEST(Feed, MessageTheRecordLayerCannotReadIsSkipped) {
   EXPECT_EQ(r.messages, 2u);
 }
 
+TEST(Feed, LevelRecordsKeepEveryRecordAcrossBlocksAndTakeBackATail) {
+  // Enough records of 80 characters to fill several blocks, a tail taken
+  // back from inside a block and from a block's start, then more records.
+  LevelRecords records;
+  std::vector<std::string> want;
+  const auto add = [&](std::size_t k) {
+    std::string r = std::to_string(k);
+    r.resize(k % 7 == 0 ? 78 : 80, static_cast<char>('a' + k % 26));
+    records.push_back(r);
+    want.push_back(r);
+  };
+  for (std::size_t k = 0; k < 3000; ++k) add(k);
+  for (const std::size_t n : {std::size_t{2500}, std::size_t{1638}, std::size_t{819}, std::size_t{0}}) {
+    records.truncate(n);
+    want.resize(n);
+    ASSERT_EQ(records.strings(), want);
+    for (std::size_t k = n; k < n + 900; ++k) add(k);
+    ASSERT_EQ(records.strings(), want);
+  }
+  LevelRecords copy;
+  for (const std::string& r : want) copy.push_back(r);
+  EXPECT_EQ(copy, records);
+  copy.truncate(copy.size() - 1);
+  EXPECT_FALSE(copy == records);
+}
+
 }  // namespace
 }  // namespace recon

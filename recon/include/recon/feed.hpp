@@ -32,10 +32,12 @@
 // open across a call; the results come back in memory.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,33 +166,55 @@ class LevelRecords {
     std::size_t k_ = 0;
   };
 
-  std::size_t size() const { return ends_.size(); }
-  bool empty() const { return ends_.empty(); }
+  std::size_t size() const { return places_.size(); }
+  bool empty() const { return places_.empty(); }
   std::string_view operator[](std::size_t k) const {
-    const std::size_t start = k == 0 ? 0 : ends_[k - 1];
-    return std::string_view(text_).substr(start, ends_[k] - start);
+    const Place& at = places_[k];
+    return std::string_view(blocks_[at.block]).substr(at.begin, at.size);
   }
   const_iterator begin() const { return {this, 0}; }
-  const_iterator end() const { return {this, ends_.size()}; }
+  const_iterator end() const { return {this, places_.size()}; }
 
   void push_back(std::string_view record) {
-    text_.append(record);
-    ends_.push_back(text_.size());
+    if (record.size() > kMaxRecord) throw std::length_error("level record too long");
+    if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < record.size()) {
+      blocks_.emplace_back();
+      blocks_.back().reserve(std::max(kBlock, record.size()));
+    }
+    std::string& block = blocks_.back();
+    places_.push_back({static_cast<std::uint32_t>(blocks_.size() - 1),
+                       static_cast<std::uint32_t>(block.size()),
+                       static_cast<std::uint32_t>(record.size())});
+    block.append(record);
   }
   // Drops the records from the `n`th on.
   void truncate(std::size_t n) {
-    if (n >= ends_.size()) return;
-    text_.resize(n == 0 ? 0 : ends_[n - 1]);
-    ends_.resize(n);
+    if (n >= places_.size()) return;
+    const Place from = places_[n];
+    blocks_.resize(from.block + 1);
+    blocks_.back().resize(from.begin);
+    places_.resize(n);
   }
   // Copies, for a caller that wants strings of its own.
   std::vector<std::string> strings() const { return {begin(), end()}; }
 
-  bool operator==(const LevelRecords&) const = default;
+  bool operator==(const LevelRecords& other) const {
+    return size() == other.size() && std::equal(begin(), end(), other.begin());
+  }
 
  private:
-  std::string text_;
-  std::vector<std::size_t> ends_;  // where each record ends in text_
+  // The records go into blocks that are made once and never moved, so each
+  // character is written once, where it stays: one growing text would be
+  // copied at every doubling, into fresh pages each time.
+  static constexpr std::size_t kBlock = std::size_t{1} << 16;
+  static constexpr std::size_t kMaxRecord = std::size_t{1} << 30;
+  struct Place {
+    std::uint32_t block;
+    std::uint32_t begin;
+    std::uint32_t size;
+  };
+  std::vector<std::string> blocks_;
+  std::vector<Place> places_;
 };
 
 struct FeedResult {
