@@ -365,11 +365,26 @@ std::string_view build_fixed_record(const RecordLayout& layout, const FieldPlan&
   const FieldPlan::Field* field = plan.fields.data();
   const std::uint32_t* column = plan.field_write_column.data();
   for (const Item& item : items) {
-    const std::size_t stride = item_stride(item.kind(), item.length());
     const auto* p = static_cast<const char*>(item.data());
+    if (!plan.has_literal && item.count() == 1 && item.kind() == Kind::real32) {
+      // The everyday item: one single-precision value under F, nothing
+      // to place before it.
+      const Step& s = *field->data;
+      float f = 0;
+      std::memcpy(&f, p, sizeof f);
+      const auto w = static_cast<std::size_t>(s.w);
+      if (s.op != Op::F || !edit_fixed_into(buf + *column, w, static_cast<double>(f), s.d))
+        edit_field(s, item, p, buf + *column, w, scratch);
+      ++field;
+      ++column;
+      continue;
+    }
+    const std::size_t stride = item_stride(item.kind(), item.length());
     for (std::size_t i = 0; i < item.count(); ++i, ++field, ++column, p += stride) {
-      for (std::uint32_t k = field->first_move; k < field->first_move + field->move_count; ++k)
-        if (plan.moves[k].op == Op::Lit) put_text(plan.moves[k], plan.move_column[k]);
+      if (plan.has_literal) {
+        for (std::uint32_t k = field->first_move; k < field->first_move + field->move_count; ++k)
+          if (plan.moves[k].op == Op::Lit) put_text(plan.moves[k], plan.move_column[k]);
+      }
       edit_field(*field->data, item, p, buf + *column, static_cast<std::size_t>(field->data->w),
                  scratch);
     }
