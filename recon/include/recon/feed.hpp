@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
@@ -214,7 +215,7 @@ class LevelRecords {
     std::uint32_t size;
   };
   std::vector<std::string> blocks_;
-  std::vector<Place> places_;
+  std::deque<Place> places_;  // grown in pieces, never copied
 };
 
 struct FeedResult {
