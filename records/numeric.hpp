@@ -37,23 +37,25 @@ void list_real(std::string& out, double x);
 std::int32_t whole_part(double x);
 // Stores a number read from text into an item of any numeric kind.
 void store_number(Kind kind, void* p, double value, std::int32_t ivalue, bool is_int);
+// Copies n bytes, sizeof(Word) <= n <= 2 * sizeof(Word), as two word moves
+// that overlap in the middle.
+template <typename Word>
+inline void copy_two_words(char* dst, const char* src, std::size_t n) {
+  Word head{};
+  Word tail{};
+  std::memcpy(&head, src, sizeof head);
+  std::memcpy(&tail, src + n - sizeof tail, sizeof tail);
+  std::memcpy(dst, &head, sizeof head);
+  std::memcpy(dst + n - sizeof tail, &tail, sizeof tail);
+}
+
 // Copies the n bytes of a field, usually a few, with overlapping word moves
 // rather than a library call; the two ranges do not overlap.
 inline void copy_short(char* dst, const char* src, std::size_t n) {
   if (n >= 8 && n <= 16) {
-    std::uint64_t head = 0;
-    std::uint64_t tail = 0;
-    std::memcpy(&head, src, 8);
-    std::memcpy(&tail, src + n - 8, 8);
-    std::memcpy(dst, &head, 8);
-    std::memcpy(dst + n - 8, &tail, 8);
+    copy_two_words<std::uint64_t>(dst, src, n);
   } else if (n >= 4 && n < 8) {
-    std::uint32_t head = 0;
-    std::uint32_t tail = 0;
-    std::memcpy(&head, src, 4);
-    std::memcpy(&tail, src + n - 4, 4);
-    std::memcpy(dst, &head, 4);
-    std::memcpy(dst + n - 4, &tail, 4);
+    copy_two_words<std::uint32_t>(dst, src, n);
   } else if (n < 4) {
     for (std::size_t i = 0; i < n; ++i) dst[i] = src[i];
   } else {
