@@ -37,29 +37,6 @@ const FieldPlan* cached_plan(Layout source, const RecordLayout*& layout) {
   return layout->fields.get();
 }
 
-// Where the next field stands, with a move (X, T) not yet applied: a move
-// only takes effect at the next field, so one that reaches past the record
-// costs nothing unless a field follows it.
-struct Columns {
-  std::size_t col = 0;
-  std::size_t pending = 0;
-  bool has_pending = false;
-
-  void move(const FieldPlan::Move& m) {
-    if (m.op == Op::X) {
-      pending = (has_pending ? pending : col) + static_cast<std::size_t>(m.w);
-      has_pending = true;
-    } else if (m.op == Op::T) {
-      pending = static_cast<std::size_t>(m.w - 1);
-      has_pending = true;
-    }
-  }
-  void settle() {
-    if (has_pending) col = pending;
-    has_pending = false;
-  }
-};
-
 union Number {
   std::int32_t i;
   double x;

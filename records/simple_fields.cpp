@@ -52,31 +52,23 @@ bool walk_tail(const RecordLayout& layout, FieldPlan& plan) {
 // end: the moves and widths of the layout alone decide them.
 void fix_columns(const RecordLayout& layout, FieldPlan& plan) {
   if (plan.has_literal) return;  // such a layout only writes
-  std::size_t col = 0;
-  std::size_t pending = 0;
-  bool has_pending = false;
+  Columns at;
   std::size_t reach = 0;
   const std::size_t n = plan.fields.size();
   for (std::size_t k = 0; k < n; ++k) {
     FieldPlan::Field& f = plan.fields[k];
-    for (std::uint32_t m = 0; m < f.move_count; ++m) {
-      const FieldPlan::Move& move = plan.moves[f.first_move + m];
-      pending = move.op == Op::X ? (has_pending ? pending : col) + static_cast<std::size_t>(move.w)
-                                 : static_cast<std::size_t>(move.w - 1);
-      has_pending = true;
-    }
-    if (has_pending) col = pending;
-    has_pending = false;
-    if (col > kMaxFixedColumn) return;
-    f.column = static_cast<std::uint32_t>(col);
+    for (std::uint32_t m = 0; m < f.move_count; ++m) at.move(plan.moves[f.first_move + m]);
+    at.settle();
+    if (at.col > kMaxFixedColumn) return;
+    f.column = static_cast<std::uint32_t>(at.col);
     const Step& s = layout.steps[static_cast<std::size_t>(f.step)];
     if (s.op == Op::A && s.w < 0) {
       if (k + 1 != n) return;  // the next field's column would hang on the item
       break;
     }
     if (s.w <= 0) return;
-    col += static_cast<std::size_t>(s.w);
-    if (s.op != Op::A) reach = std::max(reach, col);
+    at.col += static_cast<std::size_t>(s.w);
+    if (s.op != Op::A) reach = std::max(reach, at.col);
   }
   plan.fixed_columns = true;
   plan.number_reach = reach;
@@ -87,32 +79,24 @@ void fix_columns(const RecordLayout& layout, FieldPlan& plan) {
 // next thing placed, which then widens the record to its end.
 void fix_write_columns(const RecordLayout& layout, FieldPlan& plan) {
   if (!plan.linear_tail) return;
-  std::size_t col = 0;
-  std::size_t pending = 0;
-  bool has_pending = false;
+  Columns at;
   std::size_t width = 0;
   // Places `w` characters; false when the walk is left to the builder.
-  const auto place = [&](std::size_t w, std::uint32_t& at) {
-    if (has_pending) col = pending;
-    has_pending = false;
-    if (w == 0 || col > kMaxFixedColumn) return false;
-    at = static_cast<std::uint32_t>(col);
-    col += w;
-    width = std::max(width, col);
+  const auto place = [&](std::size_t w, std::uint32_t& column) {
+    at.settle();
+    if (w == 0 || at.col > kMaxFixedColumn) return false;
+    column = static_cast<std::uint32_t>(at.col);
+    at.col += w;
+    width = std::max(width, at.col);
     return true;
   };
-  const auto move = [&](const FieldPlan::Move& m, std::uint32_t& at) {
-    if (m.op == Op::X) {
-      pending = (has_pending ? pending : col) + static_cast<std::size_t>(m.w);
-      has_pending = true;
+  // A move, or quoted text placed.
+  const auto move = [&](const FieldPlan::Move& m, std::uint32_t& column) {
+    if (m.op != Op::Lit) {
+      at.move(m);
       return true;
     }
-    if (m.op == Op::T) {
-      pending = static_cast<std::size_t>(m.w - 1);
-      has_pending = true;
-      return true;
-    }
-    return place(layout.steps[static_cast<std::size_t>(m.w)].lit.size(), at);
+    return place(layout.steps[static_cast<std::size_t>(m.w)].lit.size(), column);
   };
   std::vector<std::uint32_t> fields(plan.fields.size(), 0);
   std::vector<std::uint32_t> moves(plan.moves.size(), 0);
