@@ -160,7 +160,8 @@ TEST(Feed, LevelRecordsKeepEveryRecordAcrossBlocksAndTakeBackATail) {
     want.push_back(r);
   };
   for (std::size_t k = 0; k < 3000; ++k) add(k);
-  for (const std::size_t n : {std::size_t{2500}, std::size_t{1638}, std::size_t{819}, std::size_t{0}}) {
+  for (const std::size_t n :
+       {std::size_t{2500}, std::size_t{1638}, std::size_t{819}, std::size_t{0}}) {
     records.truncate(n);
     want.resize(n);
     ASSERT_EQ(records.strings(), want);
