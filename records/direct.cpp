@@ -71,7 +71,7 @@ bool read_number(const Step& s, std::string_view chars, Number& out) {
 // it only reads the numbers into `numbers` and says whether all of them
 // read cleanly; with kStore true it stores them and the texts.
 template <bool kStore>
-bool walk_fields(const FieldPlan& plan, std::string_view record, std::initializer_list<Into> items,
+bool walk_fields(const FieldPlan& plan, std::string_view record, std::span<const Into> items,
                  Number* numbers) {
   const FieldPlan::Field* field = plan.fields.data();
   Columns at;
@@ -129,7 +129,7 @@ bool walk_fields(const FieldPlan& plan, std::string_view record, std::initialize
 // numbers are read first, and only when all of them read cleanly is
 // anything stored.
 bool read_fixed_columns(const FieldPlan& plan, std::string_view record,
-                        std::initializer_list<Into> items) {
+                        std::span<const Into> items) {
   Number numbers[kMaxNumbers];
   const FieldPlan::Field* fields = plan.fields.data();
   std::size_t k = 0;
@@ -180,8 +180,7 @@ bool read_fixed_columns(const FieldPlan& plan, std::string_view record,
   return true;
 }
 
-bool read_record(const FieldPlan& plan, std::string_view record,
-                 std::initializer_list<Into> items) {
+bool read_record(const FieldPlan& plan, std::string_view record, std::span<const Into> items) {
   if (plan.fixed_columns && record.size() >= plan.number_reach)
     return read_fixed_columns(plan, record, items);
   Number numbers[kMaxNumbers];
@@ -381,7 +380,7 @@ const FieldPlan* write_plan(Layout source, std::initializer_list<Item> items,
   return plan;
 }
 
-const FieldPlan* read_plan(Layout source, std::initializer_list<Into> items,
+const FieldPlan* read_plan(Layout source, std::span<const Into> items,
                            const RecordLayout*& layout) {
   if (!planned_fields_enabled()) return nullptr;
   const FieldPlan* plan = cached_plan(source, layout);
@@ -404,7 +403,93 @@ Channel* channel_of(int unit) { return ChannelTable::instance().find(unit); }
 
 }  // namespace
 
-bool read_direct(int unit, Layout source, std::initializer_list<Into> items) {
+std::unique_ptr<const PreparedRead::Fields> prepare_reading(Layout source,
+                                                            std::span<const Into> items) {
+  const RecordLayout* layout = nullptr;
+  const FieldPlan* plan = read_plan(source, items, layout);
+  if (plan == nullptr || !plan->fixed_columns) return nullptr;
+  auto prepared = std::make_unique<PreparedRead::Fields>();
+  prepared->reach = plan->number_reach;
+  const FieldPlan::Field* fields = plan->fields.data();
+  std::size_t k = 0;
+  std::size_t numbers = 0;
+  for (const Into& item : items) {
+    auto* p = static_cast<char*>(item.data());
+    const std::size_t count = item.count();
+    if (item.kind() == Kind::text) {
+      const std::size_t length = item.length();
+      if (count > 1 && plan->same_width_run[k] >= count &&
+          fields[k].data->w == static_cast<int>(length)) {
+        // An array on a stretch of equal A fields, as one field.
+        prepared->fields.push_back({fields[k].column, length * count, length * count, p, false});
+      } else {
+        for (std::size_t i = 0; i < count; ++i, p += length) {
+          const FieldPlan::Field& f = fields[k + i];
+          const std::size_t w = f.data->w < 0 ? length : static_cast<std::size_t>(f.data->w);
+          prepared->fields.push_back({f.column, w, length, p, false});
+        }
+      }
+      k += count;
+      continue;
+    }
+    // Integers under I only: any other number takes the general reading.
+    if (item.kind() != Kind::integer) return nullptr;
+    for (std::size_t i = 0; i < count; ++i, ++k, p += sizeof(std::int32_t)) {
+      if (fields[k].data->op != Op::I || ++numbers > kMaxNumbers) return nullptr;
+      prepared->fields.push_back(
+          {fields[k].column, static_cast<std::size_t>(fields[k].data->w), 0, p, true});
+    }
+  }
+  return prepared;
+}
+
+namespace {
+
+// A record at least as long as the prepared numbers reach: the numbers are
+// read first, and only when all of them read cleanly is anything stored,
+// in the order of the items.
+bool read_prepared_record(const PreparedRead::Fields& prepared, std::string_view record) {
+  if (!planned_fields_enabled() || record.size() < prepared.reach) return false;
+  std::int32_t numbers[kMaxNumbers];
+  std::size_t n = 0;
+  for (const PreparedRead::Fields::Field& f : prepared.fields) {
+    if (!f.number) continue;
+    IntFieldText number;
+    for (const char c : record.substr(f.column, f.width))
+      if (!number.take(c)) return false;
+    numbers[n++] = number.value();
+  }
+  n = 0;
+  for (const PreparedRead::Fields::Field& f : prepared.fields) {
+    if (f.number) {
+      std::memcpy(f.into, &numbers[n++], sizeof(std::int32_t));
+    } else {
+      copy_text_field(record, f.column, f.width, f.into, f.length);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool read_prepared(int unit, const PreparedRead::Fields& prepared) {
+  Channel* channel = channel_of(unit);
+  std::string_view record;
+  if (channel == nullptr || !channel->peek_whole_record(record) ||
+      !read_prepared_record(prepared, record))
+    return false;
+  channel->take_peeked_record(record.size());
+  return true;
+}
+
+bool read_text_prepared(std::string_view record, const PreparedRead::Fields& prepared,
+                        std::span<const Into> items) {
+  if (record.data() == nullptr) record = std::string_view("", 0);
+  const char* end = record.data() + record.size();
+  return !items_overlap(record.data(), end, items) && read_prepared_record(prepared, record);
+}
+
+bool read_direct(int unit, Layout source, std::span<const Into> items) {
   Channel* channel = channel_of(unit);
   std::string_view record;
   if (channel == nullptr || !channel->peek_whole_record(record)) return false;
@@ -415,7 +500,7 @@ bool read_direct(int unit, Layout source, std::initializer_list<Into> items) {
   return true;
 }
 
-bool read_text_direct(std::string_view record, Layout source, std::initializer_list<Into> items) {
+bool read_text_direct(std::string_view record, Layout source, std::span<const Into> items) {
   const RecordLayout* layout = nullptr;
   const FieldPlan* plan = read_plan(source, items, layout);
   if (record.data() == nullptr) record = std::string_view("", 0);
@@ -483,6 +568,40 @@ bool write_list_direct(int unit, std::initializer_list<Item> items) {
       ends[records++] = size;
     }
   };
+  // A few numbers of a precision the list writer spells with nine digits:
+  // laid out straight into one record.
+  if (items.size() <= 4) {
+    char text[4 * kListRealMax];
+    std::size_t n = 0;
+    bool plain = true;
+    for (const Item& item : items) {
+      if (item.count() != 1 || (item.kind() != Kind::real32 && item.kind() != Kind::real64)) {
+        plain = false;
+        break;
+      }
+      const double x = item.kind() == Kind::real32
+                           ? static_cast<double>(*static_cast<const float*>(item.data()))
+                           : *static_cast<const double*>(item.data());
+      char one[kListRealMax];
+      const std::size_t length = list_real(one, x);
+      // A value that would reach column 80 starts a record of its own:
+      // the general layout below does that.
+      if (n != 0 && n + length >= 80) {
+        plain = false;
+        break;
+      }
+      std::memcpy(text + n, one, kListRealMax);
+      n += length;
+    }
+    if (plain) {
+      try {
+        channel->add_record(std::string_view(text, n));
+      } catch (const std::bad_alloc&) {
+        out_of_memory(unit, false, "list io");
+      }
+      return true;
+    }
+  }
   static ToBuffer out;
   static std::string scratch;
   out.size = 0;

@@ -15,8 +15,10 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "records/records.hpp"
 
@@ -24,11 +26,43 @@ namespace rec::detail {
 
 // Each returns true with the statement done (its status is 0), or false
 // with nothing done.
-bool read_direct(int unit, Layout layout, std::initializer_list<Into> items);
-bool read_text_direct(std::string_view record, Layout layout, std::initializer_list<Into> items);
+bool read_direct(int unit, Layout layout, std::span<const Into> items);
+bool read_text_direct(std::string_view record, Layout layout, std::span<const Into> items);
 bool write_direct(int unit, Layout layout, std::initializer_list<Item> items);
 bool write_text_direct(std::span<char> record, Layout layout, std::initializer_list<Item> items);
 // A free-form write to a channel between records.
 bool write_list_direct(int unit, std::initializer_list<Item> items);
+
+}  // namespace rec::detail
+
+namespace rec {
+
+// One field of a prepared reading, at its fixed column: an I field into an
+// integer, or `width` characters of an A field into `length` of text.
+struct PreparedRead::Fields {
+  struct Field {
+    std::size_t column;
+    std::size_t width;
+    std::size_t length;
+    char* into;
+    bool number;
+  };
+  std::vector<Field> fields;
+  std::size_t reach = 0;  // a shorter record is read the general way
+};
+
+}  // namespace rec
+
+namespace rec::detail {
+
+// The fields of a reading whose layout has fixed columns and whose items
+// are texts and integers under I; nullptr when any of that is not so (every
+// record is then read the general way).
+std::unique_ptr<const PreparedRead::Fields> prepare_reading(Layout layout,
+                                                            std::span<const Into> items);
+// As read_direct and read_text_direct, through the prepared fields.
+bool read_prepared(int unit, const PreparedRead::Fields& prepared);
+bool read_text_prepared(std::string_view record, const PreparedRead::Fields& prepared,
+                        std::span<const Into> items);
 
 }  // namespace rec::detail

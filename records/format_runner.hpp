@@ -47,7 +47,7 @@ class FormattedStatement {
   // pass (simple_fields.cpp). False when the items do not fit the plan:
   // nothing was done and the caller takes the general walk. Otherwise
   // `result` is the statement's status, as finish() gives it.
-  bool get_planned(std::initializer_list<Into> items, int& result);
+  bool get_planned(std::span<const Into> items, int& result);
   // The same for the items of a writing statement.
   bool put_planned(std::initializer_list<Item> items, int& result);
 

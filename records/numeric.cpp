@@ -376,20 +376,54 @@ void nine_digits(double a, char (&digits)[9], int& X) {
   // and rounded to an integer; a rounding that carries into a new digit
   // (9.999999999 to 10.00000000) gives 10^9 and moves the exponent up.
   if (a >= 1.0 && a < 1e9) {
-    static constexpr double kPowers[] = {1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-    int e = 0;
-    while (e < 8 && a >= kPowers[e]) ++e;
+    // Summed rather than searched: a month of positions has no pattern a
+    // jump per power could learn.
+    const int e = (a >= 1e1 ? 1 : 0) + (a >= 1e2 ? 1 : 0) + (a >= 1e3 ? 1 : 0) +
+                  (a >= 1e4 ? 1 : 0) + (a >= 1e5 ? 1 : 0) + (a >= 1e6 ? 1 : 0) +
+                  (a >= 1e7 ? 1 : 0) + (a >= 1e8 ? 1 : 0);
+    static constexpr std::uint64_t kScale[] = {
+        100000000ULL, 10000000ULL, 1000000ULL, 100000ULL, 10000ULL, 1000ULL, 100ULL, 10ULL, 1ULL};
     std::uint64_t q = 0;
-    if (scaled_integer(a, 8 - e, q)) {
+    // a = m * 2^-shift with m odd. Every value widened from single
+    // precision has at most 24 bits of m, and any m below 2^37 times the
+    // scale (at most 10^8) stays within 64 bits: the rounding is then the
+    // one of scaled_integer without its 128-bit product.
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &a, sizeof bits);
+    const std::uint64_t m = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
+    const int tz = std::countr_zero(m);
+    const std::uint64_t m_odd = m >> tz;
+    const int shift = 1075 - static_cast<int>(bits >> 52) - tz;
+    const std::uint64_t scale = kScale[e];
+    bool done = true;
+    if (shift <= 0) {
+      q = (m_odd << -shift) * scale;  // a whole number: nothing to round
+    } else if ((m_odd >> 37) == 0) {
+      const std::uint64_t scaled = m_odd * scale;
+      q = scaled >> shift;
+      const std::uint64_t rest = scaled - (q << shift);
+      const std::uint64_t half = 1ULL << (shift - 1);
+      if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+    } else {
+      done = scaled_integer(a, 8 - e, q);
+    }
+    if (done) {
+      int x = e;
       if (q >= 1000000000ULL) {
         q /= 10;
-        ++e;
+        ++x;
       }
-      X = e;
-      // q is below 10^9: four pairs and a leading digit.
-      char* at = digits + 9;
-      for (int i = 0; i < 4; ++i) at = put_pair_back(q, at);
-      digits[0] = static_cast<char>('0' + q);
+      X = x;
+      // q is below 10^9: a leading digit and four pairs.
+      const std::uint64_t first = q / 100000000ULL;
+      const std::uint64_t rest = q - first * 100000000ULL;
+      const std::uint64_t high = rest / 10000;
+      const std::uint64_t low = rest - high * 10000;
+      digits[0] = static_cast<char>('0' + first);
+      std::memcpy(digits + 1, kPairs + 2 * (high / 100), 2);
+      std::memcpy(digits + 3, kPairs + 2 * (high % 100), 2);
+      std::memcpy(digits + 5, kPairs + 2 * (low / 100), 2);
+      std::memcpy(digits + 7, kPairs + 2 * (low % 100), 2);
       return;
     }
   }
@@ -440,20 +474,21 @@ std::size_t list_real(char (&buf)[kListRealMax], double x) {
       if (aX < 10) buf[n++] = '0';
       n += put_digits(static_cast<std::uint64_t>(aX), buf + n);
     } else if (X >= 0) {
+      // All nine digits go in with word moves and the point then goes
+      // over the first fraction digit, which follows it again: the digits
+      // a short value lacks before the point are the zeros just dropped.
+      char padded[17] = {};
+      std::memcpy(padded, digits, sizeof digits);
       const auto whole = static_cast<std::size_t>(X) + 1;
-      if (nd >= whole) {
-        text({digits, whole});
-        buf[n++] = '.';
-        text({digits + whole, nd - whole});
-      } else {
-        text({digits, nd});
-        for (std::size_t i = nd; i < whole; ++i) buf[n++] = '0';
-        buf[n++] = '.';
-      }
+      std::memcpy(buf + n, padded, 9);
+      buf[n + whole] = '.';
+      std::memcpy(buf + n + whole + 1, padded + whole, 8);
+      n += whole + 1 + (nd > whole ? nd - whole : 0);
     } else {
-      text("0.");
-      for (int i = 0; i < -X - 1; ++i) buf[n++] = '0';
-      text({digits, nd});
+      const auto zeros = static_cast<std::size_t>(-X - 1);  // at most three
+      std::memcpy(buf + n, "0.000", 5);
+      std::memcpy(buf + n + 2 + zeros, digits, 9);
+      n += 2 + zeros + nd;
     }
   }
   return n;

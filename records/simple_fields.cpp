@@ -286,7 +286,7 @@ int FormattedStatement::read_chars_planned(const Step& s, char* text, std::size_
   return 0;
 }
 
-bool FormattedStatement::get_planned(std::initializer_list<Into> items, int& result) {
+bool FormattedStatement::get_planned(std::span<const Into> items, int& result) {
   if (!reading_ || status_ != 0 || pc_ != 1 || depth_ != 1 || !planned_fields_enabled()) return false;
   const FieldPlan* plan = layout_->fields.get();
   if (plan == nullptr) return false;

@@ -32,7 +32,7 @@ int run(Machine& m, std::initializer_list<Item> items) {
 }
 
 template <typename Machine>
-int run(Machine& m, std::initializer_list<Into> items) {
+int run(Machine& m, std::span<const Into> items) {
   if (m.status() != 0) return m.status();
   if constexpr (std::is_same_v<Machine, FormattedStatement>) {
     if (int st = 0; m.get_planned(items, st)) return st;
@@ -56,6 +56,23 @@ int guarded(int unit, bool reading, std::string_view layout, Body body) {
 
 constexpr int kTextRecord = -1;
 
+int read_items(int unit, Layout layout, std::span<const Into> items, Exits exits) {
+  return guarded(unit, true, layout.text(), [&] {
+    if (detail::read_direct(unit, layout, items)) return 0;
+    FormattedStatement m(ChannelIn{unit}, layout.text(), exits);
+    return run(m, items);
+  });
+}
+
+int read_text_items(std::string_view record, Layout layout, std::span<const Into> items,
+                    Exits exits) {
+  return guarded(kTextRecord, true, layout.text(), [&] {
+    if (detail::read_text_direct(record, layout, items)) return 0;
+    FormattedStatement m(TextIn{record}, layout.text(), exits);
+    return run(m, items);
+  });
+}
+
 }  // namespace
 
 int write(int unit, Layout layout, std::initializer_list<Item> items, Exits exits) {
@@ -67,11 +84,7 @@ int write(int unit, Layout layout, std::initializer_list<Item> items, Exits exit
 }
 
 int read(int unit, Layout layout, std::initializer_list<Into> items, Exits exits) {
-  return guarded(unit, true, layout.text(), [&] {
-    if (detail::read_direct(unit, layout, items)) return 0;
-    FormattedStatement m(ChannelIn{unit}, layout.text(), exits);
-    return run(m, items);
-  });
+  return read_items(unit, layout, items, exits);
 }
 
 int write_text(std::span<char> record, Layout layout, std::initializer_list<Item> items,
@@ -85,11 +98,7 @@ int write_text(std::span<char> record, Layout layout, std::initializer_list<Item
 
 int read_text(std::string_view record, Layout layout, std::initializer_list<Into> items,
               Exits exits) {
-  return guarded(kTextRecord, true, layout.text(), [&] {
-    if (detail::read_text_direct(record, layout, items)) return 0;
-    FormattedStatement m(TextIn{record}, layout.text(), exits);
-    return run(m, items);
-  });
+  return read_text_items(record, layout, items, exits);
 }
 
 int write_list(int unit, std::initializer_list<Item> items, Exits exits) {
@@ -105,6 +114,29 @@ int read_list(std::string_view record, std::initializer_list<Into> items, Exits 
     ListReader m(record, exits);
     return run(m, items);
   });
+}
+
+// ---- PreparedRead -------------------------------------------------------------
+
+PreparedRead::PreparedRead(Layout layout, std::initializer_list<Into> items) : layout_(layout) {
+  try {
+    items_.assign(items);
+    fields_ = detail::prepare_reading(layout, items_);
+  } catch (const std::bad_alloc&) {
+    detail::out_of_memory(kTextRecord, true, layout.text());
+  }
+}
+
+PreparedRead::~PreparedRead() = default;
+
+int PreparedRead::read(int unit, Exits exits) {
+  if (fields_ != nullptr && detail::read_prepared(unit, *fields_)) return 0;
+  return read_items(unit, layout_, items_, exits);
+}
+
+int PreparedRead::read_text(std::string_view record, Exits exits) {
+  if (fields_ != nullptr && detail::read_text_prepared(record, *fields_, items_)) return 0;
+  return read_text_items(record, layout_, items_, exits);
 }
 
 // ---- Statement ----------------------------------------------------------------

@@ -121,14 +121,19 @@ int choose_list(MarkCounts counts) {
 }
 
 void read_station_table(int unit, StationTable& table) {
+  rec::FixedText<3> id;
+  std::int32_t station = 0;
+  std::int32_t lat = 0;
+  std::int32_t lon = 0;
+  rec::PreparedRead row(kRowLayout, {id, station, lat, lon});
   while (table.nstn < kMaxStations) {
     // Read into fresh values so that a row the end of the file cuts short
     // leaves no half-filled place behind.
-    rec::FixedText<3> id;
-    std::int32_t station = 0;
-    std::int32_t lat = 0;
-    std::int32_t lon = 0;
-    if (rec::read(unit, kRowLayout, {id, station, lat, lon}, rec::kEndExit) == rec::kEndOfFile) break;
+    id = rec::FixedText<3>();
+    station = 0;
+    lat = 0;
+    lon = 0;
+    if (row.read(unit, rec::kEndExit) == rec::kEndOfFile) break;
     table.add(id, station, lat, lon);
   }
   table.build_index();
@@ -136,7 +141,11 @@ void read_station_table(int unit, StationTable& table) {
 
 void process_report(int unit, const StationTable& table) {
   rec::FixedText<130> line;
-  auto next = [&]() { return rec::read(unit, kReportLayout, {line}, rec::kEndExit) == 0; };
+  rec::PreparedRead report_line(kReportLayout, {line});
+  auto next = [&]() { return report_line.read(unit, rec::kEndExit) == 0; };
+  std::int32_t station = 0;
+  std::array<char, kMarks> marks{};
+  rec::PreparedRead data(kDataLayout, {station, rec::Into::chars(marks)});
 
   // The first two records are title lines; the third is the first one
   // examined (usually the "STATION" column header).
@@ -149,9 +158,9 @@ void process_report(int unit, const StationTable& table) {
     if (line.view().substr(0, 7) == "STATION") {
       if (!next()) return;
     }
-    std::int32_t station = 0;
-    std::array<char, kMarks> marks{};
-    rec::read_text(line, kDataLayout, {station, rec::Into::chars(marks)});
+    station = 0;
+    marks.fill('\0');
+    data.read_text(line.view());
     const MarkCounts counts = count_marks(marks);
     // A station that made no sounding is passed over without a lookup.
     if (counts.n00 != 0 || counts.n12 != 0) {

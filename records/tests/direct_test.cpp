@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <span>
 #include <string>
@@ -97,6 +99,68 @@ TEST(DirectStatements, ReadTextRecords) {
     SCOPED_TRACE(std::string(c.layout.text()) + " on \"" + c.record + "\"");
     expect_same_both_ways([&] { return c.read(c.record, c.layout); });
   }
+}
+
+// A reading prepared once gives, record after record, what the statement
+// gives each time: numbers and marks at their columns, a record too short
+// for the numbers (read the general way), a stray character (the failure
+// status, nothing stored), and items that are reals, which the prepared
+// fields leave to the general reading.
+TEST(DirectStatements, PreparedReadingsAsStatements) {
+  const char* records[] = {"  12345abcdefghij", "    7ab", "  1x3abcdefghij", "", "-42 +9 "};
+  const auto text_records = [&](bool prepared) {
+    std::int32_t i = -7;
+    char marks[10];
+    float x = -7.0f;
+    rec::PreparedRead marks_reading("(2X,I3,10A1)", {i, rec::Into::chars(marks)});
+    rec::PreparedRead real_reading("(I3,F4.1)", {i, x});
+    std::string seen;
+    for (const char* record : records) {
+      i = -7;
+      x = -7.0f;
+      std::memset(marks, '?', sizeof marks);
+      const int st = prepared ? marks_reading.read_text(record, rec::kErrEndExit)
+                              : rec::read_text(record, "(2X,I3,10A1)", {i, rec::Into::chars(marks)},
+                                               rec::kErrEndExit);
+      seen += std::to_string(st) + ":" + std::to_string(i) + "[" + std::string(marks, 10) + "]";
+      const int st2 = prepared ? real_reading.read_text(record, rec::kErrEndExit)
+                               : rec::read_text(record, "(I3,F4.1)", {i, x}, rec::kErrEndExit);
+      seen += std::to_string(st2) + ":" + std::to_string(i) + "," + std::to_string(x) + ";";
+    }
+    return seen;
+  };
+  expect_same_both_ways([&] { return text_records(true); });
+  EXPECT_EQ(text_records(true), text_records(false));
+
+  // Through a channel: whole records, a short one, a stray character, an
+  // empty record, a last record without its line-feed, the end of the file.
+  const auto channel_records = [](bool prepared) {
+    ScratchDir dir;
+    std::FILE* f = std::fopen("r.txt", "w");
+    std::fputs("  12345 ab cdef\n    7\n  1x3 zz abcd\n\n -42  9 xy wxyz", f);
+    std::fclose(f);
+    rec::open(22, "r.txt", "OLD");
+    std::int32_t a = -1, b = -1;
+    rec::FixedText<2> t;
+    char marks[4];
+    const rec::Layout layout = "(I5,I3,1X,A2,1X,4A1)";
+    rec::PreparedRead reading(layout, {a, b, t, rec::Into::chars(marks)});
+    std::string seen;
+    for (int k = 0; k < 7; ++k) {
+      a = b = -1;
+      t = rec::FixedText<2>("??");
+      std::memset(marks, '?', sizeof marks);
+      const int st =
+          prepared ? reading.read(22, rec::kErrEndExit)
+                   : rec::read(22, layout, {a, b, t, rec::Into::chars(marks)}, rec::kErrEndExit);
+      seen += std::to_string(st) + ":" + std::to_string(a) + "," + std::to_string(b) + "[" +
+              std::string(t.view()) + std::string(marks, 4) + "];";
+    }
+    rec::close(22);
+    return seen;
+  };
+  expect_same_both_ways([&] { return channel_records(true); });
+  EXPECT_EQ(channel_records(true), channel_records(false));
 }
 
 // Items stored into the text they are read from, or written from the text
@@ -211,6 +275,10 @@ TEST(DirectStatements, FreeFormRecords) {
         21, {std::string_view(long_text.data(), 70), std::string_view(long_text.data(), 20)});
     rec::write_list(21, {long_text});
     rec::write_list(21, {});
+    // A few single reals, each record laid out in one piece.
+    rec::write_list(21, {reals[1], reals[2]});
+    rec::write_list(21, {d, -1.0e-300, 1.0e300, reals[5]});
+    rec::write_list(21, {reals[0]});
     // An array far longer than one pass holds: hundreds of records.
     const std::vector<std::int32_t> many(150000, -7);
     rec::write_list(21, {std::span<const std::int32_t>(many)});

@@ -28,6 +28,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/fixed_text.hpp"
 #include "records/layout.hpp"
@@ -172,6 +173,35 @@ int write_text(FixedText<N>& record, Layout layout, std::initializer_list<Item> 
 // Reads from a text record; past its end every character is the record end.
 int read_text(std::string_view record, Layout layout, std::initializer_list<Into> items = {},
               Exits exits = kNoExit);
+
+// A reading prepared once for a run of records read the same way: the
+// layout and the items it fills are bound together when it is made, so
+// each record then costs only its own fields. read() and read_text() do
+// exactly what rec::read and rec::read_text do with that layout and those
+// items, end of file and failure reports included. The layout text and the
+// items' storage must outlive it.
+//
+//   std::int32_t station = 0;
+//   rec::FixedText<62> marks;
+//   rec::PreparedRead row("(2X,I5,45X,A62)", {station, marks});
+//   while (row.read(12, rec::kEndExit) == 0) use(station, marks);
+class PreparedRead {
+ public:
+  PreparedRead(Layout layout, std::initializer_list<Into> items);
+  ~PreparedRead();
+  PreparedRead(const PreparedRead&) = delete;
+  PreparedRead& operator=(const PreparedRead&) = delete;
+
+  int read(int unit, Exits exits = kNoExit);
+  int read_text(std::string_view record, Exits exits = kNoExit);
+
+  struct Fields;  // the record layer's compiled form of the binding
+
+ private:
+  Layout layout_;
+  std::vector<Into> items_;
+  std::unique_ptr<const Fields> fields_;  // null: every record goes the general way
+};
 
 // ---- Free-form statements -----------------------------------------------
 
