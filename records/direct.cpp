@@ -582,15 +582,14 @@ bool write_list_direct(int unit, std::initializer_list<Item> items) {
       const double x = item.kind() == Kind::real32
                            ? static_cast<double>(*static_cast<const float*>(item.data()))
                            : *static_cast<const double*>(item.data());
-      char one[kListRealMax];
-      const std::size_t length = list_real(one, x);
+      // Every value starts below column 80: the text has room for it.
+      const std::size_t length = list_real_into(text + n, x);
       // A value that would reach column 80 starts a record of its own:
       // the general layout below does that.
       if (n != 0 && n + length >= 80) {
         plain = false;
         break;
       }
-      std::memcpy(text + n, one, kListRealMax);
       n += length;
     }
     if (plain) {

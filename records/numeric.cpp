@@ -370,32 +370,56 @@ void edit_exp(std::string& out, double x, int w, int d) {
   out += expo;
 }
 
-void nine_digits(double a, char (&digits)[9], int& X) {
-  // From 1 up to 10^9 the decimal exponent is found by exact comparisons
-  // with powers of ten, and the digits are the value scaled by 10^(8 - e)
-  // and rounded to an integer; a rounding that carries into a new digit
-  // (9.999999999 to 10.00000000) gives 10^9 and moves the exponent up.
-  if (a >= 1.0 && a < 1e9) {
-    // Summed rather than searched: a month of positions has no pattern a
-    // jump per power could learn.
-    const int e = (a >= 1e1 ? 1 : 0) + (a >= 1e2 ? 1 : 0) + (a >= 1e3 ? 1 : 0) +
-                  (a >= 1e4 ? 1 : 0) + (a >= 1e5 ? 1 : 0) + (a >= 1e6 ? 1 : 0) +
-                  (a >= 1e7 ? 1 : 0) + (a >= 1e8 ? 1 : 0);
-    static constexpr std::uint64_t kScale[] = {
-        100000000ULL, 10000000ULL, 1000000ULL, 100000ULL, 10000ULL, 1000ULL, 100ULL, 10ULL, 1ULL};
-    std::uint64_t q = 0;
-    // a = m * 2^-shift with m odd. Every value widened from single
-    // precision has at most 24 bits of m, and any m below 2^37 times the
-    // scale (at most 10^8) stays within 64 bits: the rounding is then the
-    // one of scaled_integer without its 128-bit product.
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &a, sizeof bits);
+namespace {
+
+// Nine digits held as the leading one and a word of the eight characters
+// after it, in the order they lie in memory: built in registers and stored
+// whole, where a row of small stores read back as one word would stall the
+// read until every store has landed.
+struct NineDigits {
+  char first;
+  std::uint64_t rest;
+  int X;  // the decimal exponent: a = d.dddddddd x 10^X
+};
+
+// The characters of the pair table, two at a time, as a 16-bit value.
+inline std::uint64_t pair_chars(std::uint64_t v) {
+  std::uint16_t chars = 0;
+  std::memcpy(&chars, kPairs + 2 * v, 2);
+  return chars;
+}
+
+// The nine digits of a from 1 up to 10^9, as nine_digits gives them; false
+// when the exact 64-bit arithmetic does not cover a.
+inline bool nine_digits_in_range(double a, NineDigits& out) {
+  if (!(a >= 1.0 && a < 1e9)) return false;
+  // The decimal exponent e: the binary exponent gives it up to one, and
+  // one exact comparison with a power of ten settles it.
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  static constexpr std::int8_t kDecadeOfTwo[] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 3, 4,
+                                                 4, 4, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 8, 8, 8};
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &a, sizeof bits);
+  const auto binary = static_cast<std::size_t>((bits >> 52) - 1023);  // 0..29
+  int e = kDecadeOfTwo[binary];
+  if (a >= kPowers[e + 1]) ++e;
+  std::uint64_t q = 0;
+  if ((bits & ((1ULL << 29) - 1)) == 0) {
+    // At most 24 significant bits, as every value widened from single
+    // precision: times 10^(8 - e), whose odd part has at most 19 bits, the
+    // product is exact in double, and adding and taking away 2^52 rounds
+    // it to an integer with ties to even.
+    const double scaled = a * kPowers[8 - e];
+    q = static_cast<std::uint64_t>((scaled + 0x1p52) - 0x1p52);
+  } else {
+    // a = m * 2^-shift with m odd; any m below 2^37 times the scale (at
+    // most 10^8) stays within 64 bits, where the rounding is the one of
+    // scaled_integer without its 128-bit product.
     const std::uint64_t m = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
     const int tz = std::countr_zero(m);
     const std::uint64_t m_odd = m >> tz;
     const int shift = 1075 - static_cast<int>(bits >> 52) - tz;
-    const std::uint64_t scale = kScale[e];
-    bool done = true;
+    const auto scale = static_cast<std::uint64_t>(kPowers[8 - e]);
     if (shift <= 0) {
       q = (m_odd << -shift) * scale;  // a whole number: nothing to round
     } else if ((m_odd >> 37) == 0) {
@@ -404,28 +428,43 @@ void nine_digits(double a, char (&digits)[9], int& X) {
       const std::uint64_t rest = scaled - (q << shift);
       const std::uint64_t half = 1ULL << (shift - 1);
       if (rest > half || (rest == half && (q & 1) != 0)) ++q;
-    } else {
-      done = scaled_integer(a, 8 - e, q);
+    } else if (!scaled_integer(a, 8 - e, q)) {
+      return false;
     }
-    if (done) {
-      int x = e;
-      if (q >= 1000000000ULL) {
-        q /= 10;
-        ++x;
-      }
-      X = x;
-      // q is below 10^9: a leading digit and four pairs.
-      const std::uint64_t first = q / 100000000ULL;
-      const std::uint64_t rest = q - first * 100000000ULL;
-      const std::uint64_t high = rest / 10000;
-      const std::uint64_t low = rest - high * 10000;
-      digits[0] = static_cast<char>('0' + first);
-      std::memcpy(digits + 1, kPairs + 2 * (high / 100), 2);
-      std::memcpy(digits + 3, kPairs + 2 * (high % 100), 2);
-      std::memcpy(digits + 5, kPairs + 2 * (low / 100), 2);
-      std::memcpy(digits + 7, kPairs + 2 * (low % 100), 2);
-      return;
-    }
+  }
+  // A rounding that carries into a new digit (9.999999999 to 10.00000000)
+  // gives 10^9 and moves the exponent up.
+  if (q >= 1000000000ULL) {
+    q /= 10;
+    ++e;
+  }
+  out.X = e;
+  // q is below 10^9: a leading digit and four pairs.
+  const std::uint64_t first = q / 100000000ULL;
+  const std::uint64_t rest = q - first * 100000000ULL;
+  const std::uint64_t high = rest / 10000;
+  const std::uint64_t low = rest - high * 10000;
+  const std::uint64_t p1 = pair_chars(high / 100);
+  const std::uint64_t p2 = pair_chars(high % 100);
+  const std::uint64_t p3 = pair_chars(low / 100);
+  const std::uint64_t p4 = pair_chars(low % 100);
+  out.first = static_cast<char>('0' + first);
+  if constexpr (std::endian::native == std::endian::little) {
+    out.rest = p1 | p2 << 16 | p3 << 32 | p4 << 48;
+  } else {
+    out.rest = p1 << 48 | p2 << 32 | p3 << 16 | p4;
+  }
+  return true;
+}
+
+}  // namespace
+
+void nine_digits(double a, char (&digits)[9], int& X) {
+  if (NineDigits nine{}; nine_digits_in_range(a, nine)) {
+    digits[0] = nine.first;
+    std::memcpy(digits + 1, &nine.rest, sizeof nine.rest);
+    X = nine.X;
+    return;
   }
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 8);
@@ -443,7 +482,7 @@ void nine_digits(double a, std::string& digits, int& X) {
   digits.assign(d, sizeof d);
 }
 
-std::size_t list_real(char (&buf)[kListRealMax], double x) {
+std::size_t list_real_into(char* buf, double x) {
   std::size_t n = 0;
   buf[n++] = ' ';
   buf[n++] = x < 0 ? '-' : ' ';
@@ -452,47 +491,74 @@ std::size_t list_real(char (&buf)[kListRealMax], double x) {
   };
   if (std::isnan(x)) {
     text("NaN");
-  } else if (std::isinf(x)) {
+    return n;
+  }
+  if (std::isinf(x)) {
     text("Infinity");
-  } else if (x == 0.0) {
+    return n;
+  }
+  if (x == 0.0) {
     text("0.");
-  } else {
-    // Nine significant digits, rounded once; the form is chosen from the
-    // decimal exponent of the rounded value.
-    char digits[9];
-    int X = 0;
-    nine_digits(std::fabs(x), digits, X);
-    std::size_t nd = 9;
-    while (nd > 1 && digits[nd - 1] == '0') --nd;
-    if (X < -4 || X >= 9) {
-      buf[n++] = digits[0];
-      buf[n++] = '.';
-      text({digits + 1, nd - 1});
-      buf[n++] = 'E';
-      buf[n++] = X < 0 ? '-' : '+';
-      const int aX = X < 0 ? -X : X;
-      if (aX < 10) buf[n++] = '0';
-      n += put_digits(static_cast<std::uint64_t>(aX), buf + n);
-    } else if (X >= 0) {
-      // All nine digits go in with word moves and the point then goes
-      // over the first fraction digit, which follows it again: the digits
-      // a short value lacks before the point are the zeros just dropped.
-      char padded[17] = {};
-      std::memcpy(padded, digits, sizeof digits);
-      const auto whole = static_cast<std::size_t>(X) + 1;
-      std::memcpy(buf + n, padded, 9);
-      buf[n + whole] = '.';
-      std::memcpy(buf + n + whole + 1, padded + whole, 8);
-      n += whole + 1 + (nd > whole ? nd - whole : 0);
-    } else {
-      const auto zeros = static_cast<std::size_t>(-X - 1);  // at most three
-      std::memcpy(buf + n, "0.000", 5);
-      std::memcpy(buf + n + 2 + zeros, digits, 9);
-      n += 2 + zeros + nd;
+    return n;
+  }
+  // Nine significant digits, rounded once; the form is chosen from the
+  // decimal exponent of the rounded value.
+  const double a = std::fabs(x);
+  if (NineDigits nine{}; nine_digits_in_range(a, nine) && nine.X < 9) {
+    // From 1 up to what rounds to 10^9: the digits before the point, the point, the rest without
+    // their trailing zeros. The eight digits after the first go in as one
+    // word, then once more from the point on, shifted, and the point over
+    // the first of them; the digits a short value lacks before the point
+    // are the zeros dropped after it.
+    const auto whole = static_cast<std::size_t>(nine.X) + 1;  // 1 to 9
+    const std::uint64_t zeros_marked = nine.rest ^ 0x3030303030303030ULL;
+    const int trailing_zeros = zeros_marked == 0 ? 8
+                               : std::endian::native == std::endian::little
+                                   ? std::countl_zero(zeros_marked) / 8
+                                   : std::countr_zero(zeros_marked) / 8;
+    const std::size_t nd = 9 - static_cast<std::size_t>(trailing_zeros);
+    buf[n] = nine.first;
+    std::memcpy(buf + n + 1, &nine.rest, sizeof nine.rest);
+    if (whole < 9) {
+      const unsigned skip = 8 * static_cast<unsigned>(whole - 1);
+      const std::uint64_t after =
+          std::endian::native == std::endian::little ? nine.rest >> skip : nine.rest << skip;
+      std::memcpy(buf + n + whole + 1, &after, sizeof after);
     }
+    buf[n + whole] = '.';
+    return n + whole + 1 + (nd > whole ? nd - whole : 0);
+  }
+  char digits[9];
+  int X = 0;
+  nine_digits(a, digits, X);
+  std::size_t nd = 9;
+  while (nd > 1 && digits[nd - 1] == '0') --nd;
+  if (X < -4 || X >= 9) {
+    buf[n++] = digits[0];
+    buf[n++] = '.';
+    text({digits + 1, nd - 1});
+    buf[n++] = 'E';
+    buf[n++] = X < 0 ? '-' : '+';
+    const int aX = X < 0 ? -X : X;
+    if (aX < 10) buf[n++] = '0';
+    n += put_digits(static_cast<std::uint64_t>(aX), buf + n);
+  } else if (X >= 0) {
+    // A value below 1 that rounds up to 1 (0.9999999999).
+    const auto whole = static_cast<std::size_t>(X) + 1;
+    text({digits, std::min(nd, whole)});
+    for (std::size_t i = nd; i < whole; ++i) buf[n++] = '0';
+    buf[n++] = '.';
+    if (nd > whole) text({digits + whole, nd - whole});
+  } else {
+    const auto zeros = static_cast<std::size_t>(-X - 1);  // at most three
+    std::memcpy(buf + n, "0.000", 5);
+    std::memcpy(buf + n + 2 + zeros, digits, 9);
+    n += 2 + zeros + nd;
   }
   return n;
 }
+
+std::size_t list_real(char (&buf)[kListRealMax], double x) { return list_real_into(buf, x); }
 
 void list_real(std::string& out, double x) {
   char buf[kListRealMax];

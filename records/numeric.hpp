@@ -30,6 +30,8 @@ void nine_digits(double a, std::string& digits, int& X);
 // into `buf`, returning its length, or appended to `out`.
 inline constexpr std::size_t kListRealMax = 48;
 std::size_t list_real(char (&buf)[kListRealMax], double x);
+// The same into `buf` with room for kListRealMax characters.
+std::size_t list_real_into(char* buf, double x);
 void list_real(std::string& out, double x);
 
 // A real cut towards zero to a 32-bit integer; out of range (and NaN) gives

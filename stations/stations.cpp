@@ -83,31 +83,30 @@ MarkCounts count_marks(std::span<const char, kMarks> marks) {
   // of soundings would mispredict half of them). A byte of the word is an
   // 'X' when it is zero after the xor; the low seven bits plus 0x7F carry
   // into the top bit exactly when they are not all zero, so the top bit of
-  // (that | the byte) is clear only for a zero byte. The counts gather in
-  // 16-bit lanes: the first byte of each pair is the 00 UTC mark.
+  // (that | the byte) is clear only for a zero byte. Each byte lane of the
+  // sum counts the hits at its place in the eight words (eight at most),
+  // and the lanes are split by hour only at the end: the first byte of
+  // each pair is the 00 UTC mark.
   constexpr std::uint64_t kX = 0x5858585858585858ULL;
   constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
   constexpr std::uint64_t kFirstOfPair = 0x00FF00FF00FF00FFULL;
-  std::uint64_t at00 = 0;
-  std::uint64_t at12 = 0;
-  const auto add = [&](std::uint64_t word) {
+  const auto hits = [](std::uint64_t word) {
     const std::uint64_t x = word ^ kX;
-    const std::uint64_t hits = (~(((x & kLow7) + kLow7) | x) & ~kLow7) >> 7;
-    at00 += hits & kFirstOfPair;
-    at12 += (hits >> 8) & kFirstOfPair;
+    return (~(((x & kLow7) + kLow7) | x) & ~kLow7) >> 7;
   };
+  std::uint64_t lanes = 0;
   constexpr std::size_t kWhole = kMarks / 8 * 8;
   for (std::size_t i = 0; i < kWhole; i += 8) {
     std::uint64_t word = 0;
     std::memcpy(&word, marks.data() + i, 8);
-    add(word);
+    lanes += hits(word);
   }
   std::uint64_t last = 0;  // six marks and two zeros, which are no 'X'
   std::memcpy(&last, marks.data() + kWhole, kMarks - kWhole);
-  add(last);
-  // The four lanes added into the top one.
-  counts.n00 = static_cast<int>((at00 * 0x0001000100010001ULL) >> 48);
-  counts.n12 = static_cast<int>((at12 * 0x0001000100010001ULL) >> 48);
+  lanes += hits(last);
+  // Each hour's four 16-bit lanes added into the top one.
+  counts.n00 = static_cast<int>(((lanes & kFirstOfPair) * 0x0001000100010001ULL) >> 48);
+  counts.n12 = static_cast<int>((((lanes >> 8) & kFirstOfPair) * 0x0001000100010001ULL) >> 48);
   return counts;
 }
 

@@ -120,7 +120,15 @@ TEST(FixedDigits, NineSignificantDigitsAsToChars) {
     const float f = std::uniform_real_distribution<float>(-9000.0f, 9000.0f)(rng);
     if (f != 0.0f) expect_nine_digits_as_to_chars(std::fabs(static_cast<double>(f)));
     expect_nine_digits_as_to_chars(std::exp(std::uniform_real_distribution<double>(-30.0, 30.0)(rng)));
+    // Single-precision values across every decade up to 10^9.
+    expect_nine_digits_as_to_chars(static_cast<double>(
+        static_cast<float>(std::exp(std::uniform_real_distribution<double>(0.0, 20.8)(rng)))));
   }
+  // Single-precision values with ten significant digits ending in 5: exact
+  // ties at the ninth digit.
+  for (const float f : {1048576.125f, 1048576.375f, 4194303.75f, 2097151.625f, 999999936.0f,
+                        536870912.0f, 1.00000012f, 9.99999905f})
+    expect_nine_digits_as_to_chars(static_cast<double>(f));
   for (const double a : {1.0, 9.9999999949999999, 9.999999995, 9.9999999950000001, 99999999.95, 999999999.4,
                          999999999.5, 999999999.6, 1e8, 1e9 - 1, 123456788.5, 123456789.5, 1.000000005, 0.999999999})
     expect_nine_digits_as_to_chars(a);
