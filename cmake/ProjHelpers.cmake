@@ -119,6 +119,20 @@ function(proj_public_headers lib)
   set_property(GLOBAL APPEND PROPERTY PROJ_INSTALLED_LIBRARIES ${lib})
 endfunction()
 
+# proj_static_cxx_runtime(program): links the C++ runtime into a program that
+# uses only the standard library. A run of trackplan, stationlists or
+# recondecode takes a few milliseconds, and binding the shared C++ runtime at
+# start-up took about 0.4 ms of each (measured on --version). Never for a
+# program that loads other shared C++ libraries (GDAL, GMT), which would then
+# meet a second copy of the runtime, and not under the sanitizers, whose
+# runtimes expect the shared one.
+function(proj_static_cxx_runtime program)
+  if(PROJ_STATIC_CXX_RUNTIME AND NOT PROJ_SANITIZE AND NOT PROJ_FUZZ
+     AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_link_options(${program} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()
+
 # proj_install_program(program [MAN page]): installs a program into bin and
 # its section-1 manual page (a file beside the calling CMakeLists) into
 # share/man/man1. `program` is a target, or the path of a script run in place.
