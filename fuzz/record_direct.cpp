@@ -9,7 +9,8 @@
 //      of the record text as a text record;
 //   2. write the values read into a text record of 1 to 64 characters;
 //   3. write them as a record on a channel, and free-form after it;
-//   4. read the record text as a file, record after record, to its end.
+//   4. read the record text as a file, record after record, to its end;
+//   5. both readings again through a reading prepared once.
 // Any difference between the two ways is a finding (the target traps).
 #include <array>
 #include <cstdint>
@@ -111,6 +112,24 @@ std::string transcript(std::string_view layout_text, std::string_view record, un
         break;
     }
     rec::close(kInUnit);
+
+    // The same readings through a reading prepared once: of the record
+    // text, then of the file, record after record, to its end.
+    on_items([&](int k) { return into(v, kinds, k); }, rec::Into(v.array),
+             [&](std::initializer_list<rec::Into> items) {
+               rec::PreparedRead reading(layout, items);
+               out += std::to_string(reading.read_text(record, exits)) + ";";
+               note_values(out, v);
+               rec::open(kInUnit, "in.txt", "OLD");
+               for (std::size_t n = 0; n <= record.size() + 1; ++n) {
+                 const int st = reading.read(kInUnit, exits);
+                 out += std::to_string(st) + ";";
+                 note_values(out, v);
+                 if (st != 0) break;
+               }
+               rec::close(kInUnit);
+               return 0;
+             });
   });
   return out;
 }
