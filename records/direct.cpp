@@ -410,9 +410,19 @@ std::unique_ptr<const PreparedRead::Fields> prepare_reading(Layout source,
   if (plan == nullptr || !plan->fixed_columns) return nullptr;
   auto prepared = std::make_unique<PreparedRead::Fields>();
   prepared->reach = plan->number_reach;
+  // Items that share storage are left to the general reading, where the
+  // later one stored wins.
+  for (std::size_t a = 0; a < items.size(); ++a) {
+    const auto* p = static_cast<const char*>(items[a].data());
+    const std::size_t bytes = item_stride(items[a].kind(), items[a].length()) * items[a].count();
+    if (bytes == 0) continue;
+    if (items_overlap(p, p + bytes, items.subspan(a + 1))) return nullptr;
+    if (prepared->lowest == nullptr || p < prepared->lowest) prepared->lowest = p;
+    if (prepared->highest == nullptr || p + bytes > prepared->highest)
+      prepared->highest = p + bytes;
+  }
   const FieldPlan::Field* fields = plan->fields.data();
   std::size_t k = 0;
-  std::size_t numbers = 0;
   for (const Into& item : items) {
     auto* p = static_cast<char*>(item.data());
     const std::size_t count = item.count();
@@ -421,12 +431,12 @@ std::unique_ptr<const PreparedRead::Fields> prepare_reading(Layout source,
       if (count > 1 && plan->same_width_run[k] >= count &&
           fields[k].data->w == static_cast<int>(length)) {
         // An array on a stretch of equal A fields, as one field.
-        prepared->fields.push_back({fields[k].column, length * count, length * count, p, false});
+        prepared->texts.push_back({fields[k].column, length * count, length * count, p});
       } else {
         for (std::size_t i = 0; i < count; ++i, p += length) {
           const FieldPlan::Field& f = fields[k + i];
           const std::size_t w = f.data->w < 0 ? length : static_cast<std::size_t>(f.data->w);
-          prepared->fields.push_back({f.column, w, length, p, false});
+          prepared->texts.push_back({f.column, w, length, p});
         }
       }
       k += count;
@@ -435,9 +445,9 @@ std::unique_ptr<const PreparedRead::Fields> prepare_reading(Layout source,
     // Integers under I only: any other number takes the general reading.
     if (item.kind() != Kind::integer) return nullptr;
     for (std::size_t i = 0; i < count; ++i, ++k, p += sizeof(std::int32_t)) {
-      if (fields[k].data->op != Op::I || ++numbers > kMaxNumbers) return nullptr;
-      prepared->fields.push_back(
-          {fields[k].column, static_cast<std::size_t>(fields[k].data->w), 0, p, true});
+      if (fields[k].data->op != Op::I || prepared->numbers.size() == kMaxNumbers) return nullptr;
+      prepared->numbers.push_back(
+          {fields[k].column, static_cast<std::size_t>(fields[k].data->w), p});
     }
   }
   return prepared;
@@ -446,23 +456,23 @@ std::unique_ptr<const PreparedRead::Fields> prepare_reading(Layout source,
 namespace {
 
 // A record at least as long as the prepared numbers reach: the numbers are
-// read first, and only when all of them read cleanly is anything stored,
-// in the order of the items.
+// read first, and only when all of them read cleanly is anything stored.
 bool read_prepared_record(const PreparedRead::Fields& prepared, std::string_view record) {
   if (!planned_fields_enabled() || record.size() < prepared.reach) return false;
   std::int32_t numbers[kMaxNumbers];
   std::size_t n = 0;
-  for (const PreparedRead::Fields::Field& f : prepared.fields) {
-    if (!f.number) continue;
+  for (const PreparedRead::Fields::Number& f : prepared.numbers) {
     IntFieldText number;
     for (const char c : record.substr(f.column, f.width))
       if (!number.take(c)) return false;
     numbers[n++] = number.value();
   }
   n = 0;
-  for (const PreparedRead::Fields::Field& f : prepared.fields) {
-    if (f.number) {
-      std::memcpy(f.into, &numbers[n++], sizeof(std::int32_t));
+  for (const PreparedRead::Fields::Number& f : prepared.numbers)
+    std::memcpy(f.into, &numbers[n++], sizeof(std::int32_t));
+  for (const PreparedRead::Fields::Text& f : prepared.texts) {
+    if (f.width == f.length && f.column + f.width <= record.size()) {
+      std::memcpy(f.into, record.data() + f.column, f.width);  // the whole field in the record
     } else {
       copy_text_field(record, f.column, f.width, f.into, f.length);
     }
@@ -482,11 +492,12 @@ bool read_prepared(int unit, const PreparedRead::Fields& prepared) {
   return true;
 }
 
-bool read_text_prepared(std::string_view record, const PreparedRead::Fields& prepared,
-                        std::span<const Into> items) {
+bool read_text_prepared(std::string_view record, const PreparedRead::Fields& prepared) {
   if (record.data() == nullptr) record = std::string_view("", 0);
-  const char* end = record.data() + record.size();
-  return !items_overlap(record.data(), end, items) && read_prepared_record(prepared, record);
+  // An item stored in the text it is read from would change later fields.
+  if (record.data() < prepared.highest && prepared.lowest < record.data() + record.size())
+    return false;
+  return read_prepared_record(prepared, record);
 }
 
 bool read_direct(int unit, Layout source, std::span<const Into> items) {

@@ -37,18 +37,27 @@ bool write_list_direct(int unit, std::initializer_list<Item> items);
 
 namespace rec {
 
-// One field of a prepared reading, at its fixed column: an I field into an
-// integer, or `width` characters of an A field into `length` of text.
+// The fields of a prepared reading, at their fixed columns: I fields into
+// integers, and `width` characters of A fields into `length` of text. The
+// items' storage lies within [lowest, highest) and no two items share any
+// of it, so the order in which the fields are stored does not matter.
 struct PreparedRead::Fields {
-  struct Field {
+  struct Number {
+    std::size_t column;
+    std::size_t width;
+    char* into;
+  };
+  struct Text {
     std::size_t column;
     std::size_t width;
     std::size_t length;
     char* into;
-    bool number;
   };
-  std::vector<Field> fields;
+  std::vector<Number> numbers;
+  std::vector<Text> texts;
   std::size_t reach = 0;  // a shorter record is read the general way
+  const char* lowest = nullptr;
+  const char* highest = nullptr;
 };
 
 }  // namespace rec
@@ -62,7 +71,6 @@ std::unique_ptr<const PreparedRead::Fields> prepare_reading(Layout layout,
                                                             std::span<const Into> items);
 // As read_direct and read_text_direct, through the prepared fields.
 bool read_prepared(int unit, const PreparedRead::Fields& prepared);
-bool read_text_prepared(std::string_view record, const PreparedRead::Fields& prepared,
-                        std::span<const Into> items);
+bool read_text_prepared(std::string_view record, const PreparedRead::Fields& prepared);
 
 }  // namespace rec::detail

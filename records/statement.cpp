@@ -135,7 +135,7 @@ int PreparedRead::read(int unit, Exits exits) {
 }
 
 int PreparedRead::read_text(std::string_view record, Exits exits) {
-  if (fields_ != nullptr && detail::read_text_prepared(record, *fields_, items_)) return 0;
+  if (fields_ != nullptr && detail::read_text_prepared(record, *fields_)) return 0;
   return read_text_items(record, layout_, items_, exits);
 }
 

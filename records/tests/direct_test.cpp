@@ -132,6 +132,25 @@ TEST(DirectStatements, PreparedReadingsAsStatements) {
   expect_same_both_ways([&] { return text_records(true); });
   EXPECT_EQ(text_records(true), text_records(false));
 
+  // Items that share storage, and items stored in the text being read.
+  const auto shared_storage = [](bool prepared) {
+    rec::FixedText<8> line("abcdefgh");
+    char both[6];
+    std::memset(both, '?', sizeof both);
+    const std::span<char> first(both, 4), second(both + 2, 4);
+    rec::PreparedRead sharing("(A4,A4)", {first, second});
+    rec::PreparedRead inside("(A4,A4)", {line.span().subspan(4, 4), line.span().subspan(0, 4)});
+    const int st1 = prepared ? sharing.read_text("12345678")
+                             : rec::read_text("12345678", "(A4,A4)", {first, second});
+    const int st2 = prepared ? inside.read_text(line.view())
+                             : rec::read_text(line.view(), "(A4,A4)",
+                                              {line.span().subspan(4, 4), line.span().subspan(0, 4)});
+    return std::to_string(st1) + std::string(both, 6) + std::to_string(st2) +
+           std::string(line.view());
+  };
+  expect_same_both_ways([&] { return shared_storage(true); });
+  EXPECT_EQ(shared_storage(true), shared_storage(false));
+
   // Through a channel: whole records, a short one, a stray character, an
   // empty record, a last record without its line-feed, the end of the file.
   const auto channel_records = [](bool prepared) {
