@@ -350,7 +350,8 @@ std::string_view build_fixed_record(const RecordLayout& layout, const FieldPlan&
       float f = 0;
       std::memcpy(&f, p, sizeof f);
       const auto w = static_cast<std::size_t>(s.w);
-      if (s.op != Op::F || !edit_fixed_into(buf + *column, w, static_cast<double>(f), s.d))
+      if (s.op != Op::F || (!edit_float_fixed_into(buf + *column, w, f, s.d) &&
+                            !edit_fixed_into(buf + *column, w, static_cast<double>(f), s.d)))
         edit_field(s, item, p, buf + *column, w, scratch);
       ++field;
       ++column;

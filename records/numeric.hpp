@@ -3,6 +3,7 @@
 // read from text into a stored value.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -61,6 +62,80 @@ inline void copy_short(char* dst, const char* src, std::size_t n) {
   } else {
     std::memcpy(dst, src, n);
   }
+}
+
+// A single-precision value under Fw.d with 1 <= w <= 8 and 0 <= d <= 3,
+// the fields the level records are made of, edited straight from the
+// float's bits: the same characters edit_fixed_into gives for the value
+// widened to double. False, with nothing written, for what it leaves to
+// edit_fixed_into: a field that overflows (asterisks, or the 0 before the
+// point dropped), a value of 2^23 or more, infinities and NaN.
+inline bool edit_float_fixed_into(char* field, std::size_t w, float f, int d) {
+  if (w - 1 >= 8 || static_cast<unsigned>(d) > 3) return false;
+  const auto bits = std::bit_cast<std::uint32_t>(f);
+  const std::uint32_t biased = (bits >> 23) & 0xFF;
+  if (biased >= 150) return false;
+  // f = m x 2^(biased - 150) exactly, so f x 10^d rounded to the nearest
+  // integer, exact ties to even, is (m x 10^d) / 2^shift rounded: adding
+  // one half less one, plus the lowest bit of the quotient, before the
+  // shift carries a remainder above one half, and exactly one half of an
+  // odd quotient, into it. Below 2^-39 (zeros and subnormals too) even
+  // three decimals round to 0.
+  std::uint64_t q = 0;
+  if (biased >= 87) {
+    static constexpr std::uint32_t kScale[] = {1, 10, 100, 1000};
+    const std::uint64_t product = static_cast<std::uint64_t>((bits & 0x7FFFFFu) | 0x800000u) *
+                                  kScale[static_cast<unsigned>(d)];  // below 2^34
+    const std::uint32_t shift = 150 - biased;                        // 1 to 63
+    q = (product + ((1ULL << (shift - 1)) - 1) + ((product >> shift) & 1)) >> shift;
+  }
+  if (q >= 100000000) return false;  // ten characters at least: too wide
+  // The eight decimal digits of q, leading zeros included, one per byte,
+  // the most significant in the lowest byte: q splits into two halves of
+  // four digits, each half into two pairs, each pair into two digits, all
+  // lanes at once. (x * 10486) >> 20 is x / 100 for x below 10^4, and
+  // (x * 103) >> 10 is x / 10 for x below 100; no lane's product reaches
+  // the next lane.
+  std::uint64_t x = q / 10000 | (q % 10000) << 32;
+  std::uint64_t t = ((x * 10486) >> 20) & 0x0000007F0000007FULL;
+  x = t | (x - t * 100) << 16;
+  t = ((x * 103) >> 10) & 0x000F000F000F000FULL;
+  x = t | (x - t * 10) << 8;
+  // The text is nine characters, the whole part (leading zeros blank, one
+  // digit kept), the point and the fraction, right-aligned in the field.
+  // Its first character is a digit only when it does not fit, so the
+  // last eight are one word: the whole part's digits one byte down, the
+  // point, the fraction's digits where they are.
+  const auto whole_digits = static_cast<unsigned>(8 - d);
+  const unsigned zeros = x == 0 ? 8 : static_cast<unsigned>(std::countr_zero(x)) / 8;
+  const unsigned blanks = zeros < whole_digits - 1 ? zeros : whole_digits - 1;
+  const bool minus = (bits >> 31) != 0 && q != 0;  // no sign on what rounds to 0
+  if (9 - blanks + (minus ? 1 : 0) > w) return false;
+  const std::uint64_t digits =
+      (x | 0x3030303030303030ULL) - (0x1010101010101010ULL & ((1ULL << (8 * blanks)) - 1));
+  struct Shape {
+    std::uint64_t whole, point, fraction;
+  };
+  static constexpr Shape kShapes[] = {
+      {0x00FFFFFFFFFFFFFFULL, 0x2E00000000000000ULL, 0},
+      {0x0000FFFFFFFFFFFFULL, 0x002E000000000000ULL, 0xFF00000000000000ULL},
+      {0x000000FFFFFFFFFFULL, 0x00002E0000000000ULL, 0xFFFF000000000000ULL},
+      {0x00000000FFFFFFFFULL, 0x0000002E00000000ULL, 0xFFFFFF0000000000ULL}};
+  const Shape& shape = kShapes[static_cast<unsigned>(d)];
+  std::uint64_t text = ((digits >> 8) & shape.whole) | shape.point | (digits & shape.fraction);
+  // The minus goes into the blank before the first digit ('-' is a blank
+  // plus 0x0D); a field that has room for it has two blanks at least.
+  if (minus) text += 0x0DULL << (8 * (blanks - 2));
+  if (w >= 4) {
+    // Two four-byte moves that overlap for a field narrower than eight.
+    const auto head = static_cast<std::uint32_t>(text >> (8 * (8 - w)));
+    const auto tail = static_cast<std::uint32_t>(text >> 32);
+    std::memcpy(field, &head, sizeof head);
+    std::memcpy(field + w - 4, &tail, sizeof tail);
+  } else {
+    for (std::size_t i = 0; i < w; ++i) field[i] = static_cast<char>(text >> (8 * (8 - w + i)));
+  }
+  return true;
 }
 
 // Bytes from one array element to the next.
