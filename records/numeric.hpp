@@ -70,11 +70,12 @@ inline void copy_short(char* dst, const char* src, std::size_t n) {
 // widened to double. False, with nothing written, for what it leaves to
 // edit_fixed_into: a field that overflows (asterisks, or the 0 before the
 // point dropped), a value of 2^23 or more, infinities and NaN.
-inline bool edit_float_fixed_into(char* field, std::size_t w, float f, int d) {
-  if (w - 1 >= 8 || static_cast<unsigned>(d) > 3) return false;
-  const auto bits = std::bit_cast<std::uint32_t>(f);
+template <int D>
+inline bool edit_float_fixed_into(char* field, std::size_t w, std::uint32_t bits) {
+  static_assert(D >= 0 && D <= 3);
+  constexpr std::uint64_t kScale = D == 0 ? 1 : D == 1 ? 10 : D == 2 ? 100 : 1000;
   const std::uint32_t biased = (bits >> 23) & 0xFF;
-  if (biased >= 150) return false;
+  if (biased >= 150 || w - 1 >= 8) return false;
   // f = m x 2^(biased - 150) exactly, so f x 10^d rounded to the nearest
   // integer, exact ties to even, is (m x 10^d) / 2^shift rounded: adding
   // one half less one, plus the lowest bit of the quotient, before the
@@ -83,10 +84,8 @@ inline bool edit_float_fixed_into(char* field, std::size_t w, float f, int d) {
   // three decimals round to 0.
   std::uint64_t q = 0;
   if (biased >= 87) {
-    static constexpr std::uint32_t kScale[] = {1, 10, 100, 1000};
-    const std::uint64_t product = static_cast<std::uint64_t>((bits & 0x7FFFFFu) | 0x800000u) *
-                                  kScale[static_cast<unsigned>(d)];  // below 2^34
-    const std::uint32_t shift = 150 - biased;                        // 1 to 63
+    const std::uint64_t product = ((bits & 0x7FFFFFu) | 0x800000u) * kScale;  // below 2^34
+    const std::uint32_t shift = 150 - biased;                                 // 1 to 63
     q = (product + ((1ULL << (shift - 1)) - 1) + ((product >> shift) & 1)) >> shift;
   }
   if (q >= 100000000) return false;  // ten characters at least: too wide
@@ -106,23 +105,17 @@ inline bool edit_float_fixed_into(char* field, std::size_t w, float f, int d) {
   // Its first character is a digit only when it does not fit, so the
   // last eight are one word: the whole part's digits one byte down, the
   // point, the fraction's digits where they are.
-  const auto whole_digits = static_cast<unsigned>(8 - d);
+  constexpr unsigned kWholeDigits = 8 - D;
   const unsigned zeros = x == 0 ? 8 : static_cast<unsigned>(std::countr_zero(x)) / 8;
-  const unsigned blanks = zeros < whole_digits - 1 ? zeros : whole_digits - 1;
+  const unsigned blanks = zeros < kWholeDigits - 1 ? zeros : kWholeDigits - 1;
   const bool minus = (bits >> 31) != 0 && q != 0;  // no sign on what rounds to 0
   if (9 - blanks + (minus ? 1 : 0) > w) return false;
   const std::uint64_t digits =
       (x | 0x3030303030303030ULL) - (0x1010101010101010ULL & ((1ULL << (8 * blanks)) - 1));
-  struct Shape {
-    std::uint64_t whole, point, fraction;
-  };
-  static constexpr Shape kShapes[] = {
-      {0x00FFFFFFFFFFFFFFULL, 0x2E00000000000000ULL, 0},
-      {0x0000FFFFFFFFFFFFULL, 0x002E000000000000ULL, 0xFF00000000000000ULL},
-      {0x000000FFFFFFFFFFULL, 0x00002E0000000000ULL, 0xFFFF000000000000ULL},
-      {0x00000000FFFFFFFFULL, 0x0000002E00000000ULL, 0xFFFFFF0000000000ULL}};
-  const Shape& shape = kShapes[static_cast<unsigned>(d)];
-  std::uint64_t text = ((digits >> 8) & shape.whole) | shape.point | (digits & shape.fraction);
+  constexpr std::uint64_t kWhole = (1ULL << (8 * (7 - D))) - 1;
+  constexpr std::uint64_t kPoint = 0x2EULL << (8 * (7 - D));
+  constexpr std::uint64_t kFraction = ~((kWhole << 8) | 0xFF);
+  std::uint64_t text = ((digits >> 8) & kWhole) | kPoint | (digits & kFraction);
   // The minus goes into the blank before the first digit ('-' is a blank
   // plus 0x0D); a field that has room for it has two blanks at least.
   if (minus) text += 0x0DULL << (8 * (blanks - 2));
@@ -136,6 +129,22 @@ inline bool edit_float_fixed_into(char* field, std::size_t w, float f, int d) {
     for (std::size_t i = 0; i < w; ++i) field[i] = static_cast<char>(text >> (8 * (8 - w + i)));
   }
   return true;
+}
+
+inline bool edit_float_fixed_into(char* field, std::size_t w, float f, int d) {
+  const auto bits = std::bit_cast<std::uint32_t>(f);
+  switch (d) {
+    case 0:
+      return edit_float_fixed_into<0>(field, w, bits);
+    case 1:
+      return edit_float_fixed_into<1>(field, w, bits);
+    case 2:
+      return edit_float_fixed_into<2>(field, w, bits);
+    case 3:
+      return edit_float_fixed_into<3>(field, w, bits);
+    default:
+      return false;
+  }
 }
 
 // Bytes from one array element to the next.
