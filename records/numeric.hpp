@@ -118,7 +118,9 @@ inline bool edit_float_fixed_into(char* field, std::size_t w, std::uint32_t bits
   std::uint64_t text = ((digits >> 8) & kWhole) | kPoint | (digits & kFraction);
   // The minus goes into the blank before the first digit ('-' is a blank
   // plus 0x0D); a field that has room for it has two blanks at least.
-  if (minus) text += 0x0DULL << (8 * (blanks - 2));
+  // Added without a branch: the sign of the values of a sounding (winds,
+  // temperatures) follows no pattern a prediction could learn.
+  text += (static_cast<std::uint64_t>(minus) * 0x0DULL) << (8 * ((blanks - 2) & 7));
   if (w >= 4) {
     // Two four-byte moves that overlap for a field narrower than eight.
     const auto head = static_cast<std::uint32_t>(text >> (8 * (8 - w)));
