@@ -326,6 +326,22 @@ bool build_record(const RecordLayout& layout, const FieldPlan& plan,
   return true;
 }
 
+// One field of a fixed record: a single-precision value under F is edited
+// from the float itself when the field is short (edit_float_fixed_into),
+// anything else as edit_field edits it.
+inline void edit_fixed_column(const Step& s, const Item& item, const char* p, char* field,
+                              std::string& scratch) {
+  const auto w = static_cast<std::size_t>(s.w);
+  if (item.kind() == Kind::real32 && s.op == Op::F) {
+    float f = 0;
+    std::memcpy(&f, p, sizeof f);
+    if (edit_float_fixed_into(field, w, f, s.d) ||
+        edit_fixed_into(field, w, static_cast<double>(f), s.d))
+      return;
+  }
+  edit_field(s, item, p, field, w, scratch);
+}
+
 // The same record when its columns are fixed (plan.fixed_write): blanks
 // first, then every field and quoted text edited in place at its column,
 // in the order the builder would place them, so a later one still
@@ -333,50 +349,69 @@ bool build_record(const RecordLayout& layout, const FieldPlan& plan,
 std::string_view build_fixed_record(const RecordLayout& layout, const FieldPlan& plan,
                                     std::initializer_list<Item> items, char* buf) {
   static std::string scratch;
-  std::memset(buf, ' ', plan.write_width);
+  const std::size_t width = plan.write_width;
+  std::memset(buf, ' ', width);
   const auto put_text = [&](const FieldPlan::Move& m, std::uint32_t column) {
     const std::string& lit = layout.steps[static_cast<std::size_t>(m.w)].lit;
     std::memcpy(buf + column, lit.data(), lit.size());
   };
+  // The plan is read through locals: the record's characters may alias
+  // anything, so each store would otherwise make the plan be read again.
   const FieldPlan::Field* field = plan.fields.data();
   const std::uint32_t* column = plan.field_write_column.data();
+  if (!plan.has_literal) {
+    // Nothing but fields and moves, and the moves are in the columns.
+    for (const Item& item : items) {
+      const auto* p = static_cast<const char*>(item.data());
+      if (item.count() == 1) {
+        edit_fixed_column(*field->data, item, p, buf + *column, scratch);
+        ++field;
+        ++column;
+        continue;
+      }
+      const std::size_t stride = item_stride(item.kind(), item.length());
+      for (std::size_t i = 0; i < item.count(); ++i, ++field, ++column, p += stride)
+        edit_fixed_column(*field->data, item, p, buf + *column, scratch);
+    }
+    return {buf, width};
+  }
+  const FieldPlan::Move* moves = plan.moves.data();
+  const std::uint32_t* move_column = plan.move_column.data();
   for (const Item& item : items) {
     const auto* p = static_cast<const char*>(item.data());
-    if (!plan.has_literal && item.count() == 1 && item.kind() == Kind::real32) {
-      // The everyday item: one single-precision value under F, nothing
-      // to place before it.
-      const Step& s = *field->data;
-      float f = 0;
-      std::memcpy(&f, p, sizeof f);
-      const auto w = static_cast<std::size_t>(s.w);
-      if (s.op != Op::F || !edit_fixed_into(buf + *column, w, static_cast<double>(f), s.d))
-        edit_field(s, item, p, buf + *column, w, scratch);
-      ++field;
-      ++column;
-      continue;
-    }
     const std::size_t stride = item_stride(item.kind(), item.length());
     for (std::size_t i = 0; i < item.count(); ++i, ++field, ++column, p += stride) {
-      if (plan.has_literal) {
-        for (std::uint32_t k = field->first_move; k < field->first_move + field->move_count; ++k)
-          if (plan.moves[k].op == Op::Lit) put_text(plan.moves[k], plan.move_column[k]);
-      }
-      edit_field(*field->data, item, p, buf + *column, static_cast<std::size_t>(field->data->w),
-                 scratch);
+      for (std::uint32_t k = field->first_move; k < field->first_move + field->move_count; ++k)
+        if (moves[k].op == Op::Lit) put_text(moves[k], move_column[k]);
+      edit_fixed_column(*field->data, item, p, buf + *column, scratch);
     }
   }
   for (std::size_t k = 0; k < plan.tail.size(); ++k)
     if (plan.tail[k].op == Op::Lit) put_text(plan.tail[k], plan.tail_column[k]);
-  return {buf, plan.write_width};
+  return {buf, width};
 }
 
 // A layout the direct writing can take: cached, planned, the items filling
 // its fields, and nothing after the last field that goes round again.
+// Whether the items fill the plan's fields (items_fill_plan), first for
+// the usual statement of one item per field, which needs no counting.
+bool items_fill_write_plan(const FieldPlan& plan, std::initializer_list<Item> items) {
+  const std::size_t n = items.size();
+  if (n != plan.fields.size()) return items_fill_plan(plan, items);
+  const std::uint32_t* text_before = plan.text_before.data();
+  const Item* item = items.begin();
+  for (std::size_t k = 0; k < n; ++k) {
+    if (item[k].count() != 1) return items_fill_plan(plan, items);
+    if ((item[k].kind() == Kind::text) != (text_before[k + 1] != text_before[k])) return false;
+  }
+  return true;
+}
+
 const FieldPlan* write_plan(Layout source, std::initializer_list<Item> items,
                             const RecordLayout*& layout) {
   if (!planned_fields_enabled()) return nullptr;
   const FieldPlan* plan = cached_plan(source, layout);
-  if (plan == nullptr || !plan->linear_tail || !items_fill_plan(*plan, items)) return nullptr;
+  if (plan == nullptr || !plan->linear_tail || !items_fill_write_plan(*plan, items)) return nullptr;
   return plan;
 }
 
@@ -636,12 +671,24 @@ bool write_list_direct(int unit, std::initializer_list<Item> items) {
   return true;
 }
 
+// items_overlap for the items of a write, testing first the one bound
+// that items kept apart from the record usually fail.
+bool write_items_overlap(const char* begin, const char* end, std::initializer_list<Item> items) {
+  for (const Item& item : items) {
+    const auto* p = static_cast<const char*>(item.data());
+    if (p >= end) continue;
+    if (begin < p + item_stride(item.kind(), item.length()) * item.count()) return true;
+  }
+  return false;
+}
+
 bool write_text_direct(std::span<char> out, Layout source, std::initializer_list<Item> items) {
   const RecordLayout* layout = nullptr;
   const FieldPlan* plan = write_plan(source, items, layout);
   // An item stored in the record itself would be read after the fields
   // before it were written over it.
-  if (plan == nullptr || items_overlap(out.data(), out.data() + out.size(), items)) return false;
+  if (plan == nullptr || write_items_overlap(out.data(), out.data() + out.size(), items))
+    return false;
   if (plan->fixed_write && plan->write_width <= out.size() && plan->write_width <= kMaxRecord) {
     // Built where it is kept: the columns past it are blanks.
     try {

@@ -3,6 +3,7 @@
 // read from text into a stored value.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -62,6 +63,91 @@ inline void copy_short(char* dst, const char* src, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) dst[i] = src[i];
   } else {
     std::memcpy(dst, src, n);
+  }
+}
+
+// A single-precision value under Fw.d with 1 <= w <= 8 and 0 <= d <= 3,
+// the fields the level records are made of, edited straight from the
+// float's bits: the same characters edit_fixed_into gives for the value
+// widened to double. False, with nothing written, for what it leaves to
+// edit_fixed_into: a field that overflows (asterisks, or the 0 before the
+// point dropped), a value of 2^23 or more, infinities and NaN.
+template <int D>
+inline bool edit_float_fixed_into(char* field, std::size_t w, std::uint32_t bits) {
+  static_assert(D >= 0 && D <= 3);
+  constexpr std::uint64_t kScale = D == 0 ? 1 : D == 1 ? 10 : D == 2 ? 100 : 1000;
+  const std::uint32_t biased = (bits >> 23) & 0xFF;
+  if (biased >= 150 || w - 1 >= 8) return false;
+  // f = m x 2^(biased - 150) exactly, so f x 10^d rounded to the nearest
+  // integer, exact ties to even, is (m x 10^d) / 2^shift rounded: adding
+  // one half less one, plus the lowest bit of the quotient, before the
+  // shift carries a remainder above one half, and exactly one half of an
+  // odd quotient, into it. Below 2^-39 (zeros and subnormals too) even
+  // three decimals round to 0.
+  std::uint64_t q = 0;
+  if (biased >= 87) {
+    const std::uint64_t product = ((bits & 0x7FFFFFu) | 0x800000u) * kScale;  // below 2^34
+    const std::uint32_t shift = 150 - biased;                                 // 1 to 63
+    q = (product + ((1ULL << (shift - 1)) - 1) + ((product >> shift) & 1)) >> shift;
+  }
+  if (q >= 100000000) return false;  // ten characters at least: too wide
+  // The eight decimal digits of q, leading zeros included, one per byte,
+  // the most significant in the lowest byte: q splits into two halves of
+  // four digits, each half into two pairs, each pair into two digits, all
+  // lanes at once. (x * 10486) >> 20 is x / 100 for x below 10^4, and
+  // (x * 103) >> 10 is x / 10 for x below 100; no lane's product reaches
+  // the next lane.
+  std::uint64_t x = q / 10000 | (q % 10000) << 32;
+  std::uint64_t t = ((x * 10486) >> 20) & 0x0000007F0000007FULL;
+  x = t | (x - t * 100) << 16;
+  t = ((x * 103) >> 10) & 0x000F000F000F000FULL;
+  x = t | (x - t * 10) << 8;
+  // The text is nine characters, the whole part (leading zeros blank, one
+  // digit kept), the point and the fraction, right-aligned in the field.
+  // Its first character is a digit only when it does not fit, so the
+  // last eight are one word: the whole part's digits one byte down, the
+  // point, the fraction's digits where they are.
+  constexpr unsigned kWholeDigits = 8 - D;
+  const unsigned zeros = x == 0 ? 8 : static_cast<unsigned>(std::countr_zero(x)) / 8;
+  const unsigned blanks = zeros < kWholeDigits - 1 ? zeros : kWholeDigits - 1;
+  const bool minus = (bits >> 31) != 0 && q != 0;  // no sign on what rounds to 0
+  if (9 - blanks + (minus ? 1 : 0) > w) return false;
+  const std::uint64_t digits =
+      (x | 0x3030303030303030ULL) - (0x1010101010101010ULL & ((1ULL << (8 * blanks)) - 1));
+  constexpr std::uint64_t kWhole = (1ULL << (8 * (7 - D))) - 1;
+  constexpr std::uint64_t kPoint = 0x2EULL << (8 * (7 - D));
+  constexpr std::uint64_t kFraction = ~((kWhole << 8) | 0xFF);
+  std::uint64_t text = ((digits >> 8) & kWhole) | kPoint | (digits & kFraction);
+  // The minus goes into the blank before the first digit ('-' is a blank
+  // plus 0x0D); a field that has room for it has two blanks at least.
+  // Added without a branch: the sign of the values of a sounding (winds,
+  // temperatures) follows no pattern a prediction could learn.
+  text += (static_cast<std::uint64_t>(minus) * 0x0DULL) << (8 * ((blanks - 2) & 7));
+  if (w >= 4) {
+    // Two four-byte moves that overlap for a field narrower than eight.
+    const auto head = static_cast<std::uint32_t>(text >> (8 * (8 - w)));
+    const auto tail = static_cast<std::uint32_t>(text >> 32);
+    std::memcpy(field, &head, sizeof head);
+    std::memcpy(field + w - 4, &tail, sizeof tail);
+  } else {
+    for (std::size_t i = 0; i < w; ++i) field[i] = static_cast<char>(text >> (8 * (8 - w + i)));
+  }
+  return true;
+}
+
+inline bool edit_float_fixed_into(char* field, std::size_t w, float f, int d) {
+  const auto bits = std::bit_cast<std::uint32_t>(f);
+  switch (d) {
+    case 0:
+      return edit_float_fixed_into<0>(field, w, bits);
+    case 1:
+      return edit_float_fixed_into<1>(field, w, bits);
+    case 2:
+      return edit_float_fixed_into<2>(field, w, bits);
+    case 3:
+      return edit_float_fixed_into<3>(field, w, bits);
+    default:
+      return false;
   }
 }
 

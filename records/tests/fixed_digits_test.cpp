@@ -98,6 +98,70 @@ TEST(FixedDigits, IntegerFields) {
       }
 }
 
+// A single-precision value under a short F field, edited from the float's
+// bits, against the general edit of the value widened to double. Where
+// the short edit declines, it must leave the field alone and the case
+// must be one it is allowed to leave (a field too narrow, a value it does
+// not cover); where it edits, every character must be the same.
+void expect_float_as_general(float f) {
+  for (std::size_t w = 1; w <= 10; ++w) {
+    for (int d = 0; d <= 4; ++d) {
+      std::string want;
+      rec::detail::edit_fixed(want, static_cast<double>(f), static_cast<int>(w), d);
+      char buf[24];
+      std::memset(buf, '#', sizeof buf);
+      const bool took = rec::detail::edit_float_fixed_into(buf + 8, w, f, d);
+      const std::string got(buf + 8, w);
+      const std::string around = std::string(buf, 8) + std::string(buf + 8 + w, sizeof buf - 8 - w);
+      EXPECT_EQ(around, std::string(sizeof buf - w, '#')) << f << " as F" << w << "." << d;
+      if (took) {
+        EXPECT_EQ(got, want) << f << " as F" << w << "." << d;
+        continue;
+      }
+      EXPECT_EQ(got, std::string(w, '#')) << f << " as F" << w << "." << d;
+      const std::size_t first = want.find_first_not_of(" -");
+      const bool allowed = w > 8 || d > 3 || !std::isfinite(f) || std::fabs(f) >= 8388608.0f ||
+                           want.find('*') != std::string::npos ||
+                           (first != std::string::npos && want[first] == '.');
+      EXPECT_TRUE(allowed) << f << " as F" << w << "." << d << " declined, general gives " << want;
+    }
+  }
+}
+
+TEST(FixedDigits, ShortFloatFieldsAsGeneralEdit) {
+  // clang-format off
+  const float kTricky[] = {
+      0.0f, -0.0f, 0.5f, -0.5f, 1.5f, 2.5f, -2.5f, 0.25f, 0.75f, 0.125f, 0.375f, -0.625f, 0.0625f, 0.3125f,
+      0.05f, -0.05f, 0.15f, 0.25f, 0.35f, 2.675f, 1.005f, -0.004f, -0.0004f, -0.0005f, 0.0005f, 0.00049999f,
+      12.5f, 13.5f, 1234.5f, 1234.25f, -80.25f, 25.5f, 999.7f, 999.95f, -999.95f, 9999.95f, 99999.95f,
+      -99.95f, 99.995f, 0.9999f, 0.99995f, 0.995f, 9.5f, 99.5f, 999.5f, 9999.5f, 99999.5f, 999999.5f,
+      9999999.0f, -9999999.0f, 8388607.5f, 8388607.0f, 8388608.0f, 12345678.0f, 1e9f, -1e9f, 3.4e38f,
+      1e-45f, -1e-45f, 1.17549435e-38f, 0x1p-39f, 0x1p-40f, 0x1.8p-11f, 0x1p-11f, 1013.2f, -56.3f,
+      8520.0f, -99.0f, -999.0f, 100.0f, 1000.0f, 10000.0f, 100000.0f, 1000000.0f, 10000000.0f,
+      std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+      std::numeric_limits<float>::quiet_NaN()};
+  // clang-format on
+  for (const float f : kTricky) expect_float_as_general(f);
+  // Exact halves at the last decimal of every d, around zero and past it.
+  for (int k = -20000; k <= 20000; k += 7) {
+    expect_float_as_general(static_cast<float>(k) + 0.5f);
+    expect_float_as_general(static_cast<float>(k) / 20.0f);
+    expect_float_as_general(static_cast<float>(k) / 200.0f);
+    expect_float_as_general(static_cast<float>(k) / 2000.0f);
+  }
+  std::mt19937_64 rng(23);
+  for (int k = 0; k < 30000; ++k) {
+    // Any float below 2^24 by its bits, either sign, and everyday values.
+    const auto bits =
+        static_cast<std::uint32_t>(rng() % 0x4B800000u) | (rng() % 2 == 0 ? 0u : 0x80000000u);
+    float f = 0;
+    std::memcpy(&f, &bits, sizeof f);
+    expect_float_as_general(f);
+    expect_float_as_general(std::uniform_real_distribution<float>(-20000.0f, 20000.0f)(rng));
+    expect_float_as_general(std::uniform_real_distribution<float>(-2.0f, 2.0f)(rng));
+  }
+}
+
 // Nine significant digits of free-form reals against std::to_chars in
 // scientific form: everyday values, values a rounding carries into the
 // next decade, and exact halves at the ninth digit.
