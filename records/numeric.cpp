@@ -411,26 +411,8 @@ inline bool nine_digits_in_range(double a, NineDigits& out) {
     // it to an integer with ties to even.
     const double scaled = a * kPowers[8 - e];
     q = static_cast<std::uint64_t>((scaled + 0x1p52) - 0x1p52);
-  } else {
-    // a = m * 2^-shift with m odd; any m below 2^37 times the scale (at
-    // most 10^8) stays within 64 bits, where the rounding is the one of
-    // scaled_integer without its 128-bit product.
-    const std::uint64_t m = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
-    const int tz = std::countr_zero(m);
-    const std::uint64_t m_odd = m >> tz;
-    const int shift = 1075 - static_cast<int>(bits >> 52) - tz;
-    const auto scale = static_cast<std::uint64_t>(kPowers[8 - e]);
-    if (shift <= 0) {
-      q = (m_odd << -shift) * scale;  // a whole number: nothing to round
-    } else if ((m_odd >> 37) == 0) {
-      const std::uint64_t scaled = m_odd * scale;
-      q = scaled >> shift;
-      const std::uint64_t rest = scaled - (q << shift);
-      const std::uint64_t half = 1ULL << (shift - 1);
-      if (rest > half || (rest == half && (q & 1) != 0)) ++q;
-    } else if (!scaled_integer(a, 8 - e, q)) {
-      return false;
-    }
+  } else if (!scaled_integer(a, 8 - e, q)) {
+    return false;
   }
   // A rounding that carries into a new digit (9.999999999 to 10.00000000)
   // gives 10^9 and moves the exponent up.
