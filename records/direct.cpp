@@ -671,24 +671,12 @@ bool write_list_direct(int unit, std::initializer_list<Item> items) {
   return true;
 }
 
-// items_overlap for the items of a write, testing first the one bound
-// that items kept apart from the record usually fail.
-bool write_items_overlap(const char* begin, const char* end, std::initializer_list<Item> items) {
-  for (const Item& item : items) {
-    const auto* p = static_cast<const char*>(item.data());
-    if (p >= end) continue;
-    if (begin < p + item_stride(item.kind(), item.length()) * item.count()) return true;
-  }
-  return false;
-}
-
 bool write_text_direct(std::span<char> out, Layout source, std::initializer_list<Item> items) {
   const RecordLayout* layout = nullptr;
   const FieldPlan* plan = write_plan(source, items, layout);
   // An item stored in the record itself would be read after the fields
   // before it were written over it.
-  if (plan == nullptr || write_items_overlap(out.data(), out.data() + out.size(), items))
-    return false;
+  if (plan == nullptr || items_overlap(out.data(), out.data() + out.size(), items)) return false;
   if (plan->fixed_write && plan->write_width <= out.size() && plan->write_width <= kMaxRecord) {
     // Built where it is kept: the columns past it are blanks.
     try {

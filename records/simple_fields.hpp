@@ -137,9 +137,11 @@ void copy_text_field(std::string_view record, std::size_t col, std::size_t w, ch
 template <typename Items>
 bool items_overlap(const char* begin, const char* end, const Items& items) {
   for (const auto& item : items) {
+    // The bound that items kept apart from the record usually fail first:
+    // their size is then never worked out.
     const auto* p = static_cast<const char*>(item.data());
-    const std::size_t bytes = item_stride(item.kind(), item.length()) * item.count();
-    if (p < end && begin < p + bytes) return true;
+    if (p >= end) continue;
+    if (begin < p + item_stride(item.kind(), item.length()) * item.count()) return true;
   }
   return false;
 }
