@@ -89,6 +89,15 @@ class ReportCapture {
   ReportCapture(const ReportCapture&) = delete;
   ReportCapture& operator=(const ReportCapture&) = delete;
 
+  // Standard error as the process had it, until recapture(): a report
+  // written meanwhile is no message's.
+  void release() {
+    if (file_ != nullptr) ::dup2(saved_, 2);
+  }
+  void recapture() {
+    if (file_ != nullptr) ::dup2(::fileno(file_), 2);
+  }
+
   // Where a report written from now on would start. While messages run,
   // only a failure report writes to standard error, and it ends its
   // message: the end of the file moves only then, and since() learns the
@@ -298,8 +307,18 @@ class Runner {
       skip(line, heading, reason);
     } else {
       ++result_.messages;
+      if (options_.level_sink && result_.levels.bytes() >= options_.level_batch) hand_over_levels();
     }
     return end;
+  }
+
+  // The level records so far, to the caller's sink, between messages.
+  void hand_over_levels() {
+    if (!options_.level_sink || result_.levels.empty()) return;
+    capture_.release();
+    options_.level_sink(result_.levels);
+    capture_.recapture();
+    result_.levels.truncate(0);
   }
 
   void skip(std::size_t line, std::string_view heading, std::string reason) {
@@ -401,6 +420,7 @@ FeedResult decode_feed(std::string_view text, FeedKind kind, const FeedOptions& 
       break;
     }
   }
+  runner.hand_over_levels();
   return result;
 }
 

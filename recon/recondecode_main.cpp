@@ -167,6 +167,18 @@ int main(int argc, char** argv) {
   options.month = *month;
   options.reference_day = *reference_day;
   options.platform = *platform;
+  const bool levels_out =
+      !is_feed && *kind != recon::FeedKind::vdm && !(*kind == recon::FeedKind::hdob && csv);
+  if (levels_out) {
+    // Level records go out as the feed runs, a batch at a time, rather
+    // than all held until its end: a day's feed is megabytes of them, and
+    // memory touched once for each costs more than writing them. Each batch
+    // is written out whole before the next message starts.
+    options.level_sink = [](const recon::LevelRecords& levels) {
+      for (const std::string_view l : levels) rec::write(rec::kStdout, "(a)", {l});
+      rec::flush(rec::kStdout);
+    };
+  }
   const recon::FeedResult result = recon::decode_feed(text, *kind, options);
 
   if (is_feed) {

@@ -171,6 +171,8 @@ class ChannelTable {
   Channel* find(int unit);
   // Writes what is buffered for `unit`; 0 or an errno value.
   int flush(int unit);
+  // The same, a failure reported as a failed write of the program is.
+  void flush_or_fail(int unit);
 
  private:
   ChannelTable();

@@ -272,6 +272,12 @@ int ChannelTable::flush(int unit) {
   return ch != nullptr ? ch->flush() : 0;
 }
 
+void ChannelTable::flush_or_fail(int unit) {
+  Channel* ch = find(unit);
+  if (ch == nullptr) return;
+  if (const int err = ch->flush(); err != 0) ch->write_failed(err);
+}
+
 int ChannelTable::open(int unit, std::string_view name_text, std::string_view status, Exits exits) {
   const std::string name = trim_name(name_text);
   ReportInfo info;
@@ -396,6 +402,8 @@ int open(int unit, std::string_view name, std::string_view status, Exits exits) 
     detail::failure_report(kOutOfFreeSpace, "malloc failure", info);
   }
 }
+
+void flush(int unit) { detail::ChannelTable::instance().flush_or_fail(unit); }
 
 void close(int unit) { detail::ChannelTable::instance().close(unit); }
 

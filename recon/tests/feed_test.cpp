@@ -148,6 +148,37 @@ TEST(Feed, MessageTheRecordLayerCannotReadIsSkipped) {
   EXPECT_EQ(r.messages, 2u);
 }
 
+// Level records handed out as the feed runs: the same records in the same
+// order as the feed that keeps them all, never a failed message's, the
+// failures still reported as the messages' own, batch after batch.
+TEST(Feed, LevelSinkGetsTheRecordsOfGoodMessagesAsTheyEnd) {
+  const std::string good = golden("vortex_two_bulletins_to_end_of_input");
+  const std::string first = good.substr(0, good.find("NNNN") + 5);
+  std::string bad = first;
+  bad.replace(bad.find("01234  0876"), 11, "01A34  0876");
+  const std::string feed = first + bad + first + bad + first;
+  const FeedResult kept = decode_feed(feed, FeedKind::vortex, options());
+  for (const std::size_t batch : {std::size_t{1}, std::size_t{1} << 18}) {
+    SCOPED_TRACE(batch);
+    FeedOptions o = options();
+    std::vector<std::string> got;
+    std::size_t batches = 0;
+    o.level_batch = batch;
+    o.level_sink = [&](const LevelRecords& levels) {
+      ++batches;
+      for (const std::string_view l : levels) got.emplace_back(l);
+    };
+    const FeedResult r = decode_feed(feed, FeedKind::vortex, o);
+    EXPECT_EQ(got, kept.levels.strings());
+    EXPECT_TRUE(r.levels.empty());
+    EXPECT_EQ(batches, batch == 1 ? 3u : 1u);  // after each good message, or once at the end
+    ASSERT_EQ(r.skipped.size(), 2u);
+    EXPECT_EQ(r.skipped[0].reason, kept.skipped[0].reason);
+    EXPECT_EQ(r.skipped[1].reason, kept.skipped[1].reason);
+    EXPECT_EQ(r.messages, kept.messages);
+  }
+}
+
 TEST(Feed, LevelRecordsKeepEveryRecordAcrossBlocksAndTakeBackATail) {
   // Enough records of 80 characters to fill several blocks, a tail taken
   // back from inside a block and from a block's start, then more records.

@@ -145,6 +145,22 @@ TEST_F(SystemFaults, FailedFlushDuringTheRunNamesItsFile) {
   EXPECT_EQ(slurp("out.txt"), "");  // seven bytes of the first record went, and were cut
 }
 
+// A flush asked for writes the whole records out at once, and one that
+// fails is reported as a failed write of the program is.
+TEST_F(SystemFaults, FlushWritesWholeRecordsNowAndReportsAFailure) {
+  rec::open(20, "out.txt", "UNKNOWN");
+  rec::write(20, "(A)", {"first"});
+  rec::flush(20);
+  EXPECT_EQ(slurp("out.txt"), "first\n");
+  rec::flush(33);  // not connected: nothing to do
+  rec::write(20, "(A)", {"second"});
+  mode = Mode::short_write;
+  EXPECT_EQ(failure_of([&] { rec::flush(20); }),
+            "write: No space left on device\napparent state: unit 20 named out.txt\n"
+            "lately writing sequential formatted external IO\n");
+  EXPECT_EQ(slurp("out.txt"), "first\n");  // the piece of the second was cut
+}
+
 TEST_F(SystemFaults, ReadErrorIsAFailureNotTheEnd) {
   spit("in.txt", "12\n");
   rec::open(21, "in.txt", "OLD");

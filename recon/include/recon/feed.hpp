@@ -36,6 +36,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
@@ -50,6 +51,8 @@ namespace recon {
 // headings start RECCO and vortex bulletins), or every product.
 enum class FeedKind { drop, recco, vortex, hdob, vdm, feed };
 
+class LevelRecords;
+
 struct FeedOptions {
   std::int32_t year = 0;           // two digits, 0-99
   std::int32_t month = 1;          // 1-12
@@ -59,6 +62,16 @@ struct FeedOptions {
   // into the skipped entries. A fuzz harness turns this off so that a
   // sanitizer's report stays on standard error.
   bool capture_reports = true;
+  // When set, the level records leave the results while the feed runs:
+  // after a message that ended well, once they add up to `level_batch`
+  // bytes, and the last of them at the end, they are handed to this
+  // function and dropped from the results. Memory then stays the size of a
+  // batch however long the feed, and a program can write them out as they
+  // come. The function runs between messages, with standard error given
+  // back to the process (no report it leads to is taken for a message's),
+  // and a record layer failure in it ends the process as it would anywhere.
+  std::function<void(const LevelRecords&)> level_sink;
+  std::size_t level_batch = std::size_t{1} << 18;
 };
 
 // One HDOB data line. Latitude north and longitude EAST positive (the GIS
@@ -169,6 +182,12 @@ class LevelRecords {
 
   std::size_t size() const { return places_.size(); }
   bool empty() const { return places_.empty(); }
+  // Characters held, over all records.
+  std::size_t bytes() const {
+    std::size_t n = 0;
+    for (const std::string& block : blocks_) n += block.size();
+    return n;
+  }
   std::string_view operator[](std::size_t k) const {
     const Place& at = places_[k];
     return std::string_view(blocks_[at.block]).substr(at.begin, at.size);

@@ -249,6 +249,10 @@ class Statement {
 // UNKNOWN). Only `exits.err` matters. Returns 0 or a failure code (a code
 // below 100 is the operating system's error number).
 int open(int unit, std::string_view name, std::string_view status, Exits exits = kNoExit);
+// Writes out the whole records `unit` holds, now rather than when its
+// buffer fills or it is closed; a failed write takes the failure path, as
+// a write of the program does. Flushing an unconnected channel does nothing.
+void flush(int unit);
 // Flushes and releases `unit`; a file written since it was opened is cut
 // after its last record. Closing an unconnected channel does nothing.
 void close(int unit);
