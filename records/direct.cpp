@@ -80,10 +80,7 @@ bool walk_fields(const FieldPlan& plan, std::string_view record, std::span<const
     const std::size_t stride = item_stride(item.kind(), item.length());
     auto* p = static_cast<char*>(item.data());
     const auto first = static_cast<std::size_t>(field - plan.fields.data());
-    if (item.kind() == Kind::text && item.count() > 1 &&
-        plan.same_width_run[first] >= item.count() &&
-        field->data->w == static_cast<int>(item.length())) {
-      // An array on a stretch of equal A fields, as one field.
+    if (fills_a_stretch(plan, first, item)) {
       for (std::uint32_t k = 0; k < field->move_count; ++k)
         at.move(plan.moves[field->first_move + k]);
       at.settle();
@@ -154,9 +151,7 @@ bool read_fixed_columns(const FieldPlan& plan, std::string_view record,
     const std::size_t count = item.count();
     if (item.kind() == Kind::text) {
       const std::size_t length = item.length();
-      if (count > 1 && plan.same_width_run[k] >= count &&
-          fields[k].data->w == static_cast<int>(length)) {
-        // An array on a stretch of equal A fields, as one field.
+      if (fills_a_stretch(plan, k, item)) {
         copy_text_field(record, fields[k].column, length * count, p, length * count);
       } else {
         for (std::size_t i = 0; i < count; ++i, p += length) {
@@ -463,9 +458,7 @@ std::unique_ptr<const PreparedRead::Fields> prepare_reading(Layout source,
     const std::size_t count = item.count();
     if (item.kind() == Kind::text) {
       const std::size_t length = item.length();
-      if (count > 1 && plan->same_width_run[k] >= count &&
-          fields[k].data->w == static_cast<int>(length)) {
-        // An array on a stretch of equal A fields, as one field.
+      if (fills_a_stretch(*plan, k, item)) {
         prepared->texts.push_back({fields[k].column, length * count, length * count, p});
       } else {
         for (std::size_t i = 0; i < count; ++i, p += length) {

@@ -137,24 +137,22 @@ inline char* put_pair_back(std::uint64_t& v, char* at) {
   return at;
 }
 
+// All the decimal digits of v (one for zero) in front of `at`; returns
+// where they start.
+inline char* put_number_back(std::uint64_t v, char* at) {
+  while (v >= 100) at = put_pair_back(v, at);
+  if (v >= 10) return put_pair_back(v, at);
+  *--at = static_cast<char>('0' + v);
+  return at;
+}
+
 std::size_t put_digits(std::uint64_t v, char* buf) {
   char rev[20];
-  std::size_t n = 20;
-  while (v >= 100) {
-    const auto pair = static_cast<std::size_t>(v % 100) * 2;
-    v /= 100;
-    rev[--n] = kPairs[pair + 1];
-    rev[--n] = kPairs[pair];
-  }
-  if (v >= 10) {
-    const auto pair = static_cast<std::size_t>(v) * 2;
-    rev[--n] = kPairs[pair + 1];
-    rev[--n] = kPairs[pair];
-  } else {
-    rev[--n] = static_cast<char>('0' + v);
-  }
-  std::memcpy(buf, rev + n, 20 - n);
-  return 20 - n;
+  char* const end = rev + sizeof rev;
+  const char* at = put_number_back(v, end);
+  const auto n = static_cast<std::size_t>(end - at);
+  std::memcpy(buf, at, n);
+  return n;
 }
 
 }  // namespace
@@ -168,14 +166,7 @@ void edit_int_into(char* field, std::size_t w, std::int32_t v, int m) {
     char* at = end;
     std::uint64_t mag = v < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(v))
                               : static_cast<std::uint64_t>(v);
-    if (!(m == 0 && v == 0)) {  // Iw.0 writes nothing but blanks for zero
-      while (mag >= 100) at = put_pair_back(mag, at);
-      if (mag >= 10) {
-        at = put_pair_back(mag, at);
-      } else {
-        *--at = static_cast<char>('0' + mag);
-      }
-    }
+    if (!(m == 0 && v == 0)) at = put_number_back(mag, at);  // Iw.0: blanks for zero
     while (end - at < m) *--at = '0';
     if (v < 0) *--at = '-';
     if (static_cast<std::size_t>(end - at) > w) {
@@ -253,12 +244,7 @@ bool edit_fixed_into(char* field, std::size_t w, double x, int d) {
     q /= 10;
   }
   *--at = '.';
-  while (q >= 100) at = put_pair_back(q, at);
-  if (q >= 10) {
-    at = put_pair_back(q, at);
-  } else {
-    *--at = static_cast<char>('0' + q);
-  }
+  at = put_number_back(q, at);
   auto len = static_cast<std::size_t>(end - at);
   const std::size_t sign = minus ? 1 : 0;
   if (len + sign > w) {

@@ -299,11 +299,7 @@ bool FormattedStatement::get_planned(std::span<const Into> items, int& result) {
       const std::size_t stride = item_stride(item.kind(), item.length());
       auto* p = static_cast<char*>(item.data());
       const std::size_t first = static_cast<std::size_t>(field - plan->fields.data());
-      if (item.kind() == Kind::text && item.count() > 1 &&
-          plan->same_width_run[first] >= item.count() &&
-          field->data->w == static_cast<int>(item.length())) {
-        // An array on a stretch of equal A fields: one field as wide as
-        // the stretch reads the same characters into the same places.
+      if (fills_a_stretch(*plan, first, item)) {
         apply_moves(*plan, *field);  // X and T only: no quoted text when reading
         Step stretch{Op::A};
         stretch.w = static_cast<int>(item.length() * item.count());

@@ -110,6 +110,15 @@ struct Columns {
   }
 };
 
+// An array of texts on a stretch of equal A fields from field k with no
+// move between them ("62A1"): read or written as one field as wide as the
+// stretch, it moves the same characters to the same places.
+template <typename ItemType>
+bool fills_a_stretch(const FieldPlan& plan, std::size_t k, const ItemType& item) {
+  return item.kind() == Kind::text && item.count() > 1 && plan.same_width_run[k] >= item.count() &&
+         plan.fields[k].data->w == static_cast<int>(item.length());
+}
+
 // Every element of the items (Item or Into) must land on a field of its own
 // kind, and every field must take one.
 template <typename Items>
