@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "recon/feed.hpp"
 #include "feed_samples.hpp"
@@ -177,6 +182,31 @@ TEST(Feed, LevelSinkGetsTheRecordsOfGoodMessagesAsTheyEnd) {
     EXPECT_EQ(r.skipped[1].reason, kept.skipped[1].reason);
     EXPECT_EQ(r.messages, kept.messages);
   }
+}
+
+// The program writes the level records in batches while the feed runs: on
+// a feed long enough for several batches, its standard output is every
+// record the feed keeps, in order.
+TEST(Feed, ProgramWritesEveryBatchInOrder) {
+  std::string feed;
+  for (int k = 0; k < 600; ++k) feed += golden("drop_three_messages");
+  std::string want;
+  for (const std::string_view l : decode_feed(feed, FeedKind::drop, options()).levels) {
+    want += l;
+    want += '\n';
+  }
+  ASSERT_GT(want.size(), std::size_t{4} << 18);  // four batches at least
+
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("recon_feed_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "feed.txt", std::ios::binary) << feed;
+  const std::string command = std::string(RECONDECODE_PROGRAM) + " drop '" +
+                              (dir / "feed.txt").string() + "' 26 8 29 2 > '" +
+                              (dir / "out.txt").string() + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_TRUE(testing::read_file((dir / "out.txt").string()) == want) << "outputs differ";
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Feed, LevelRecordsKeepEveryRecordAcrossBlocksAndTakeBackATail) {
