@@ -694,3 +694,15 @@ bool write_text_direct(std::span<char> out, Layout source, std::initializer_list
 }
 
 }  // namespace rec::detail
+
+namespace rec {
+
+bool take_whole_record(int unit, std::string_view& record) {
+  if (!detail::planned_fields_enabled()) return false;
+  detail::Channel* channel = detail::ChannelTable::instance().find(unit);
+  if (channel == nullptr || !channel->peek_whole_record(record)) return false;
+  channel->take_peeked_record(record.size());
+  return true;
+}
+
+}  // namespace rec

@@ -1,10 +1,14 @@
 #include "stations/stations.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
-#include <bit>
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "records/records.hpp"
 
@@ -15,6 +19,9 @@ namespace {
 // Blank-padded to 14 characters as the report's name field is held; the
 // record layer drops the trailing blanks when it opens the file.
 const rec::FixedText<14> kReportName("ua_cur.dat");
+
+// The columns the data layout reads: 2X, I5, 45X and the marks.
+constexpr std::size_t kDataReach = 2 + 5 + 45 + kMarks;
 
 bool index_less(const StationTable::IndexEntry& a, const StationTable::IndexEntry& b) {
   return a.station != b.station ? a.station < b.station : a.place < b.place;
@@ -43,12 +50,14 @@ bool StationTable::add(const rec::FixedText<3>& id, std::int32_t station, std::i
 
 void StationTable::build_index() {
   slot_.fill(-1);
+  nindex_ = 0;
   for (int i = 0; i < nstn; ++i) {
-    index_[i] = {iwmo[i], i};
-    if (iwmo[i] >= kFirstSlot && iwmo[i] <= kLastSlot)
+    if (iwmo[i] >= kFirstSlot && iwmo[i] <= kLastSlot) {
       slot_[static_cast<std::size_t>(iwmo[i] - kFirstSlot)] = static_cast<std::int16_t>(i);
+    } else {
+      index_[static_cast<std::size_t>(nindex_++)] = {iwmo[i], i};
+    }
   }
-  nindex_ = nstn;
   std::sort(index_.begin(), index_.begin() + nindex_, index_less);
 }
 
@@ -72,42 +81,39 @@ int StationTable::find(std::int32_t station) const {
 
 MarkCounts count_marks(std::span<const char, kMarks> marks) {
   MarkCounts counts;
-  if constexpr (std::endian::native != std::endian::little) {
-    for (int i = 0; i < kMarks; i += 2) {
-      counts.n00 += marks[static_cast<std::size_t>(i)] == 'X' ? 1 : 0;
-      counts.n12 += marks[static_cast<std::size_t>(i) + 1] == 'X' ? 1 : 0;
-    }
-    return counts;
-  }
-  // Eight marks a step, without a jump per mark (a month's random pattern
-  // of soundings would mispredict half of them). A byte of the word is an
-  // 'X' when it is zero after the xor; the low seven bits plus 0x7F carry
-  // into the top bit exactly when they are not all zero, so the top bit of
-  // (that | the byte) is clear only for a zero byte. Each byte lane of the
-  // sum counts the hits at its place in the eight words (eight at most),
-  // and the lanes are split by hour only at the end: the first byte of
-  // each pair is the 00 UTC mark.
-  constexpr std::uint64_t kX = 0x5858585858585858ULL;
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-  constexpr std::uint64_t kFirstOfPair = 0x00FF00FF00FF00FFULL;
-  const auto hits = [](std::uint64_t word) {
-    const std::uint64_t x = word ^ kX;
-    return (~(((x & kLow7) + kLow7) | x) & ~kLow7) >> 7;
+#if defined(__SSE2__)
+  // Sixteen marks a compare, without a jump per mark (a month's random
+  // pattern of soundings would mispredict half of them). Each byte lane
+  // adds up the hits at its place in four loads of sixteen marks; the last
+  // load starts two marks early to stay within the 62, and its first two
+  // lanes, marks already counted, are masked off. Even lanes are the 00 UTC
+  // marks, odd ones the 12 UTC marks; each set is summed across its lanes.
+  static_assert(kMarks == 62, "four loads of sixteen marks, the last two marks early");
+  const auto load = [&](std::size_t at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(marks.data() + at));
   };
-  std::uint64_t lanes = 0;
-  constexpr std::size_t kWhole = kMarks / 8 * 8;
-  for (std::size_t i = 0; i < kWhole; i += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, marks.data() + i, 8);
-    lanes += hits(word);
-  }
-  std::uint64_t last = 0;  // six marks and two zeros, which are no 'X'
-  std::memcpy(&last, marks.data() + kWhole, kMarks - kWhole);
-  lanes += hits(last);
-  // Each hour's four 16-bit lanes added into the top one.
-  counts.n00 = static_cast<int>(((lanes & kFirstOfPair) * 0x0001000100010001ULL) >> 48);
-  counts.n12 = static_cast<int>((((lanes >> 8) & kFirstOfPair) * 0x0001000100010001ULL) >> 48);
+  const __m128i x = _mm_set1_epi8('X');
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i last_one = _mm_set_epi8(1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0);
+  __m128i lanes = _mm_and_si128(_mm_cmpeq_epi8(load(0), x), one);
+  lanes = _mm_add_epi8(lanes, _mm_and_si128(_mm_cmpeq_epi8(load(16), x), one));
+  lanes = _mm_add_epi8(lanes, _mm_and_si128(_mm_cmpeq_epi8(load(32), x), one));
+  // Lanes 0 and 1 of this load are marks 46 and 47: its even lanes are still
+  // the even marks.
+  lanes = _mm_add_epi8(lanes, _mm_and_si128(_mm_cmpeq_epi8(load(46), x), last_one));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i even = _mm_sad_epu8(_mm_and_si128(lanes, _mm_set1_epi16(0x00FF)), zero);
+  const __m128i odd = _mm_sad_epu8(_mm_srli_epi16(lanes, 8), zero);
+  counts.n00 = _mm_cvtsi128_si32(even) + _mm_extract_epi16(even, 4);
+  counts.n12 = _mm_cvtsi128_si32(odd) + _mm_extract_epi16(odd, 4);
   return counts;
+#else
+  for (int i = 0; i < kMarks; i += 2) {
+    counts.n00 += marks[static_cast<std::size_t>(i)] == 'X' ? 1 : 0;
+    counts.n12 += marks[static_cast<std::size_t>(i) + 1] == 'X' ? 1 : 0;
+  }
+  return counts;
+#endif
 }
 
 int choose_list(MarkCounts counts) {
@@ -141,7 +147,22 @@ void read_station_table(int unit, StationTable& table) {
 void process_report(int unit, const StationTable& table) {
   rec::FixedText<130> line;
   rec::PreparedRead report_line(kReportLayout, {line});
-  auto next = [&]() { return report_line.read(unit, rec::kEndExit) == 0; };
+  // The record in hand. Each one is read into `line` as "(A)" reads it:
+  // its first 130 characters, blank-padded. Nothing looks past the columns
+  // the data layout reaches, so a record that has all of those is used
+  // where the channel holds it, with no copy.
+  std::string_view record;
+  auto next = [&]() {
+    record = {};
+    if (rec::take_whole_record(unit, record)) {
+      if (record.size() >= kDataReach) return true;
+      line = record;  // a short record: padded as a read pads it
+    } else if (report_line.read(unit, rec::kEndExit) != 0) {
+      return false;
+    }
+    record = line.view();
+    return true;
+  };
   std::int32_t station = 0;
   std::array<char, kMarks> marks{};
   rec::PreparedRead data(kDataLayout, {station, rec::Into::chars(marks)});
@@ -154,12 +175,12 @@ void process_report(int unit, const StationTable& table) {
   for (;;) {
     // A column header starts each page; the record after it is data, even
     // when it is another header.
-    if (line.view().substr(0, 7) == "STATION") {
+    if (record.substr(0, 7) == "STATION") {
       if (!next()) return;
     }
     station = 0;
     marks.fill('\0');
-    data.read_text(line.view());
+    data.read_text(record);
     const MarkCounts counts = count_marks(marks);
     // A station that made no sounding is passed over without a lookup.
     if (counts.n00 != 0 || counts.n12 != 0) {

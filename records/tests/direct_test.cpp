@@ -182,6 +182,37 @@ TEST(DirectStatements, PreparedReadingsAsStatements) {
   EXPECT_EQ(channel_records(true), channel_records(false));
 }
 
+// Records taken whole from the channel's block, and the statement reading
+// the ones that cannot be: before the first block is read, a last record
+// without its line-feed (read up to the end of the file), the end itself.
+// Each way continues where the other left off.
+TEST(DirectStatements, WholeRecordsTakenOrLeftToAStatement) {
+  const auto records = [] {
+    ScratchDir dir;
+    std::FILE* f = std::fopen("r.txt", "w");
+    std::fputs("ab\n\n  cd\nlast", f);
+    std::fclose(f);
+    rec::open(22, "r.txt", "OLD");
+    rec::FixedText<6> line;
+    std::string seen;
+    for (int k = 0; k < 5; ++k) {
+      line = rec::FixedText<6>("??????");
+      if (std::string_view record; rec::take_whole_record(22, record)) {
+        seen += "take[" + std::string(record) + "]";
+      } else {
+        const int st = rec::read(22, "(A)", {line}, rec::kEndExit);
+        seen += "read" + std::to_string(st) + "[" + std::string(line.view()) + "]";
+      }
+    }
+    rec::close(22);
+    return seen;
+  };
+  EXPECT_EQ(records(), "read0[ab    ]take[]take[  cd]read-1[last??]read-1[??????]");
+  rec::detail::enable_planned_fields(false);
+  EXPECT_EQ(records(), "read0[ab    ]read0[      ]read0[  cd  ]read-1[last??]read-1[??????]");
+  rec::detail::enable_planned_fields(true);
+}
+
 // Items stored into the text they are read from, or written from the text
 // they are written into.
 TEST(DirectStatements, ItemsInsideTheirOwnRecord) {

@@ -69,6 +69,8 @@ void write_station_inputs(int stations, int records) {
       line += rng() % 100 < p12 ? 'X' : ' ';
     }
     if (r % 389 == 0) line.resize(80);  // marks cut short: blanks
+    if (r % 389 == 1) line.resize(113);      // the last mark missing
+    if (r % 389 == 2) line.append(30, 'X');  // past the 130 characters a line holds
     report += line + "\n";
   }
   report.append("  ").append(right(10000, 5)).append(45, ' ').append(62, 'X');  // no line-feed

@@ -203,6 +203,16 @@ class PreparedRead {
   std::unique_ptr<const Fields> fields_;  // null: every record goes the general way
 };
 
+// The next record of channel `unit` straight from its input block, for a
+// program that looks at each record before it reads fields from it: true
+// with `record` viewing the record's characters (its line-feed left out),
+// the channel then standing after it as a read of the record leaves it.
+// The view holds until the next statement on the channel. False, with
+// nothing done, whenever a statement could meet anything but a whole
+// record there (the end of the block or of the file, a channel not
+// reading); the caller then reads the record with a statement.
+bool take_whole_record(int unit, std::string_view& record);
+
 // ---- Free-form statements -----------------------------------------------
 
 // Writes `items` in free form as one record (more when it passes 80 columns).

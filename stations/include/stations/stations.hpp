@@ -43,7 +43,7 @@ inline constexpr std::string_view kDataLayout = "(2X,I5,45X,62A1)";
 // month of reports is looked up without a scan of the table. Every number a
 // five-column field can hold (-9999 to 99999) has its own slot, so a lookup
 // is one memory access; numbers outside that range (only a caller of add()
-// can make them) are found by a binary search over the sorted entries.
+// can make them) are found by a binary search over their sorted entries.
 struct StationTable {
   struct IndexEntry {
     std::int32_t station;
@@ -69,6 +69,7 @@ struct StationTable {
   static constexpr std::int32_t kLastSlot = 99999;
   // Place of the last row of each station number in the slot range, or -1.
   std::array<std::int16_t, kLastSlot - kFirstSlot + 1> slot_{};
+  // The rows of numbers outside the slot range, by number and place.
   std::array<IndexEntry, kMaxStations> index_{};
   int nindex_ = 0;
 };
