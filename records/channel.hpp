@@ -20,6 +20,9 @@ namespace rec::detail {
 // process with every buffered record of every file.
 void prepare_process();
 
+// An output buffer is written out once it holds this much.
+inline constexpr std::size_t kFlushAt = 1 << 16;
+
 // Marks returned by Channel::at().
 inline constexpr int kEndOfRecord = -2;  // the record ended (reads as a blank)
 inline constexpr int kEndOfData = -3;    // the file ended
@@ -56,11 +59,21 @@ class Channel {
     return fd_ >= 0 && !reading_mode_ && write_denied_ == 0 && record_start_ == wbuf_.size();
   }
   // Adds one whole record (its line-feed is added here), as begin_record,
-  // place and end_record would.
+  // place and end_record would. The buffer is asked to grow once, for the
+  // record and its line-feed together.
   void add_record(std::string_view chars) {
-    grow(wbuf_, chars.size());
+    if (wbuf_.size() + chars.size() + 1 > wbuf_.capacity()) grow(wbuf_, chars.size() + 1);
     wbuf_.append(chars);
-    end_record();
+    wbuf_.push_back('\n');
+    record_ended();
+  }
+  // The same for a record whose characters the caller ended with the
+  // line-feed: one copy into the buffer.
+  void add_record_with_line_feed(std::string_view chars_and_line_feed) {
+    if (wbuf_.size() + chars_and_line_feed.size() > wbuf_.capacity())
+      grow(wbuf_, chars_and_line_feed.size());
+    wbuf_.append(chars_and_line_feed);
+    record_ended();
   }
 
   // ---- Input ----
@@ -114,6 +127,15 @@ class Channel {
   int flush();
   // Where the next write lands in a regular file.
   off_t write_position() const;
+  // After a record's line-feed: the next record starts here, and a full
+  // block (or every record of an interactive stream) is written out.
+  void record_ended() {
+    written_ = true;
+    record_start_ = wbuf_.size();
+    if (wbuf_.size() >= kFlushAt || fd_ == 2 || interactive_) flush_or_end();
+  }
+  // Writes out the buffer; a failed write ends the program with the report.
+  void flush_or_end();
   // A failed flush while the program runs: the report, then the end.
   [[noreturn]] void write_failed(int err) const;
   // Asks before `wanted` more bytes go into `buffer`.
@@ -154,7 +176,10 @@ struct CloseFailure {
 class ChannelTable {
  public:
   static constexpr int kChannels = 100;
-  static ChannelTable& instance();
+  static ChannelTable& instance() {
+    static ChannelTable table;
+    return table;
+  }
 
   int open(int unit, std::string_view name, std::string_view status, Exits exits);
   // Close and close_all report a failure (after every channel concerned was
@@ -168,7 +193,11 @@ class ChannelTable {
   // The connected channel `unit`; an unconnected one is first opened on the
   // file fort.<unit> under UNKNOWN (failures report).
   Channel& ensure(int unit, bool reading, std::string_view layout);
-  Channel* find(int unit);
+  Channel* find(int unit) {
+    if (unit < 0 || unit >= kChannels) return nullptr;
+    Channel& ch = channels_[unit];
+    return ch.connected() ? &ch : nullptr;
+  }
   // Writes what is buffered for `unit`; 0 or an errno value.
   int flush(int unit);
   // The same, a failure reported as a failed write of the program is.

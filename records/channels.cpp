@@ -18,7 +18,6 @@ namespace rec {
 namespace detail {
 namespace {
 
-constexpr std::size_t kFlushAt = 1 << 16;
 constexpr std::size_t kReadBlock = 1 << 16;
 
 std::string trim_name(std::string_view name) {
@@ -131,11 +130,11 @@ void Channel::discard_record() { wbuf_.resize(record_start_); }
 void Channel::end_record() {
   grow(wbuf_, 1);
   wbuf_.push_back('\n');
-  written_ = true;
-  record_start_ = wbuf_.size();
-  if (wbuf_.size() >= kFlushAt || fd_ == 2 || interactive_) {
-    if (const int err = flush(); err != 0) write_failed(err);
-  }
+  record_ended();
+}
+
+void Channel::flush_or_end() {
+  if (const int err = flush(); err != 0) write_failed(err);
 }
 
 void Channel::write_failed(int err) const {
@@ -234,11 +233,6 @@ void Channel::skip_record() {
 
 // ---- ChannelTable -------------------------------------------------------
 
-ChannelTable& ChannelTable::instance() {
-  static ChannelTable table;
-  return table;
-}
-
 ChannelTable::ChannelTable() {
   prepare_process();
   connect_standard();
@@ -259,12 +253,6 @@ void ChannelTable::connect_standard() {
     struct stat st {};
     ch.regular_ = ::fstat(fds[i], &st) == 0 && S_ISREG(st.st_mode);
   }
-}
-
-Channel* ChannelTable::find(int unit) {
-  if (unit < 0 || unit >= kChannels) return nullptr;
-  Channel& ch = channels_[unit];
-  return ch.connected() ? &ch : nullptr;
 }
 
 int ChannelTable::flush(int unit) {

@@ -490,10 +490,27 @@ bool read_prepared_record(const PreparedRead::Fields& prepared, std::string_view
   std::int32_t numbers[kMaxNumbers];
   std::size_t n = 0;
   for (const PreparedRead::Fields::Number& f : prepared.numbers) {
-    IntFieldText number;
-    for (const char c : record.substr(f.column, f.width))
-      if (!number.take(c)) return false;
-    numbers[n++] = number.value();
+    // Digits and blanks, the usual field, in one tight pass; a field with
+    // anything else (a sign) is read again the full way.
+    const std::string_view chars = record.substr(f.column, f.width);
+    std::uint32_t mag = 0;
+    bool plain = true;
+    for (const char c : chars) {
+      const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+      if (digit < 10) {
+        mag = mag * 10u + digit;
+      } else if (c != ' ') {
+        plain = false;
+        break;
+      }
+    }
+    if (!plain) {
+      IntFieldText number;
+      for (const char c : chars)
+        if (!number.take(c)) return false;
+      mag = static_cast<std::uint32_t>(number.value());
+    }
+    numbers[n++] = static_cast<std::int32_t>(mag);
   }
   n = 0;
   for (const PreparedRead::Fields::Number& f : prepared.numbers)
@@ -610,7 +627,7 @@ bool write_list_direct(int unit, std::initializer_list<Item> items) {
   // A few numbers of a precision the list writer spells with nine digits:
   // laid out straight into one record.
   if (items.size() <= 4) {
-    char text[4 * kListRealMax];
+    char text[4 * kListRealMax + 1];  // and the line-feed
     std::size_t n = 0;
     bool plain = true;
     for (const Item& item : items) {
@@ -633,7 +650,8 @@ bool write_list_direct(int unit, std::initializer_list<Item> items) {
     }
     if (plain) {
       try {
-        channel->add_record(std::string_view(text, n));
+        text[n] = '\n';
+        channel->add_record_with_line_feed(std::string_view(text, n + 1));
       } catch (const std::bad_alloc&) {
         out_of_memory(unit, false, "list io");
       }

@@ -407,19 +407,29 @@ inline bool nine_digits_in_range(double a, NineDigits& out) {
     ++e;
   }
   out.X = e;
-  // q is below 10^9: a leading digit and four pairs.
+  // q is below 10^9: a leading digit and eight more.
   const std::uint64_t first = q / 100000000ULL;
   const std::uint64_t rest = q - first * 100000000ULL;
   const std::uint64_t high = rest / 10000;
   const std::uint64_t low = rest - high * 10000;
-  const std::uint64_t p1 = pair_chars(high / 100);
-  const std::uint64_t p2 = pair_chars(high % 100);
-  const std::uint64_t p3 = pair_chars(low / 100);
-  const std::uint64_t p4 = pair_chars(low % 100);
   out.first = static_cast<char>('0' + first);
   if constexpr (std::endian::native == std::endian::little) {
-    out.rest = p1 | p2 << 16 | p3 << 32 | p4 << 48;
+    // The eight digits split in lanes of one word, each step halving the
+    // lanes' width: the two halves of four digits in 32-bit lanes, their
+    // hundreds and the rest in 16-bit lanes, tens and units in bytes. The
+    // quotients are multiplications by reciprocals, exact for every value
+    // a lane can hold (n / 100 as n * 10486 >> 20 below 10^4, n / 10 as
+    // n * 103 >> 10 below 100), and no lane's product reaches the next.
+    const std::uint64_t halves = high | low << 32;
+    const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007FULL;
+    const std::uint64_t pairs = hundreds | (halves - 100 * hundreds) << 16;
+    const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000FULL;
+    out.rest = (tens | (pairs - 10 * tens) << 8) + 0x3030303030303030ULL;
   } else {
+    const std::uint64_t p1 = pair_chars(high / 100);
+    const std::uint64_t p2 = pair_chars(high % 100);
+    const std::uint64_t p3 = pair_chars(low / 100);
+    const std::uint64_t p4 = pair_chars(low % 100);
     out.rest = p1 << 48 | p2 << 32 | p3 << 16 | p4;
   }
   return true;
