@@ -368,22 +368,13 @@ struct NineDigits {
   int X;  // the decimal exponent: a = d.dddddddd x 10^X
 };
 
-// The characters of the pair table, two at a time, as a 16-bit value.
-inline std::uint64_t pair_chars(std::uint64_t v) {
-  std::uint16_t chars = 0;
-  std::memcpy(&chars, kPairs + 2 * v, 2);
-  return chars;
-}
-
 // The nine digits of a from 1 up to 10^9, as nine_digits gives them; false
 // when the exact 64-bit arithmetic does not cover a.
 inline bool nine_digits_in_range(double a, NineDigits& out) {
   if (!(a >= 1.0 && a < 1e9)) return false;
   // The decimal exponent e: the binary exponent gives it up to one, and
   // one exact comparison with a power of ten settles it.
-  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-  static constexpr std::int8_t kDecadeOfTwo[] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 3, 4,
-                                                 4, 4, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 8, 8, 8};
+  const auto& kPowers = kPowersOfTen;
   std::uint64_t bits = 0;
   std::memcpy(&bits, &a, sizeof bits);
   const auto binary = static_cast<std::size_t>((bits >> 52) - 1023);  // 0..29
@@ -410,28 +401,11 @@ inline bool nine_digits_in_range(double a, NineDigits& out) {
   // q is below 10^9: a leading digit and eight more.
   const std::uint64_t first = q / 100000000ULL;
   const std::uint64_t rest = q - first * 100000000ULL;
-  const std::uint64_t high = rest / 10000;
-  const std::uint64_t low = rest - high * 10000;
   out.first = static_cast<char>('0' + first);
-  if constexpr (std::endian::native == std::endian::little) {
-    // The eight digits split in lanes of one word, each step halving the
-    // lanes' width: the two halves of four digits in 32-bit lanes, their
-    // hundreds and the rest in 16-bit lanes, tens and units in bytes. The
-    // quotients are multiplications by reciprocals, exact for every value
-    // a lane can hold (n / 100 as n * 10486 >> 20 below 10^4, n / 10 as
-    // n * 103 >> 10 below 100), and no lane's product reaches the next.
-    const std::uint64_t halves = high | low << 32;
-    const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007FULL;
-    const std::uint64_t pairs = hundreds | (halves - 100 * hundreds) << 16;
-    const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000FULL;
-    out.rest = (tens | (pairs - 10 * tens) << 8) + 0x3030303030303030ULL;
-  } else {
-    const std::uint64_t p1 = pair_chars(high / 100);
-    const std::uint64_t p2 = pair_chars(high % 100);
-    const std::uint64_t p3 = pair_chars(low / 100);
-    const std::uint64_t p4 = pair_chars(low % 100);
-    out.rest = p1 << 48 | p2 << 32 | p3 << 16 | p4;
-  }
+  // The first digit in the lowest byte: first in memory on a little-endian
+  // machine, and on a big-endian one once the bytes are turned round.
+  out.rest = eight_digit_chars(rest);
+  if constexpr (std::endian::native == std::endian::big) out.rest = __builtin_bswap64(out.rest);
   return true;
 }
 
@@ -460,7 +434,7 @@ void nine_digits(double a, std::string& digits, int& X) {
   digits.assign(d, sizeof d);
 }
 
-std::size_t list_real_into(char* buf, double x) {
+std::size_t list_real_general(char* buf, double x) {
   std::size_t n = 0;
   buf[n++] = ' ';
   buf[n++] = x < 0 ? '-' : ' ';

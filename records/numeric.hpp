@@ -31,9 +31,84 @@ void nine_digits(double a, std::string& digits, int& X);
 // into `buf`, returning its length, or appended to `out`.
 inline constexpr std::size_t kListRealMax = 48;
 std::size_t list_real(char (&buf)[kListRealMax], double x);
-// The same into `buf` with room for kListRealMax characters.
-std::size_t list_real_into(char* buf, double x);
 void list_real(std::string& out, double x);
+// The same into `buf` with room for kListRealMax characters, every value.
+std::size_t list_real_general(char* buf, double x);
+
+// The eight digits of v < 10^8 as characters in one word, in the order
+// they lie in memory on a little-endian machine. The digits are split in
+// lanes of the word, each step halving the lanes' width: two halves of
+// four digits in 32-bit lanes, their hundreds and the rest in 16-bit
+// lanes, tens and units in bytes. The quotients are multiplications by
+// reciprocals, exact for every value a lane can hold (n / 100 as
+// n * 10486 >> 20 below 10^4, n / 10 as n * 103 >> 10 below 100), and no
+// lane's product reaches the next.
+inline std::uint64_t eight_digit_chars(std::uint64_t v) {
+  const std::uint64_t high = v / 10000;
+  const std::uint64_t halves = high | (v - high * 10000) << 32;
+  const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007FULL;
+  const std::uint64_t pairs = hundreds | (halves - 100 * hundreds) << 16;
+  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000FULL;
+  return (tens | (pairs - 10 * tens) << 8) + 0x3030303030303030ULL;
+}
+
+inline constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+// The decimal exponent of the smallest value of each binary exponent 0..29,
+// which is the exponent of every value of it or one less.
+inline constexpr std::int8_t kDecadeOfTwo[] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 3, 4,
+                                               4, 4, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 8, 8, 8};
+
+// list_real_general, with its usual case inline: a value from 1 up to what
+// rounds below 10^9 with at most 24 significant bits, as every value
+// widened from single precision there. Nine significant digits: times
+// 10^(8 - e), whose odd part has at most 19 bits, the value is exact in
+// double, and adding and taking away 2^52 rounds it to an integer with
+// ties to even. Then the digits before the point, the point, the rest
+// without their trailing zeros: the eight digits after the first go in as
+// one word, then once more from the point on, shifted, with the point
+// over the first of them.
+inline std::size_t list_real_into(char* buf, double x) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    const std::uint64_t magnitude = bits & ~(1ULL << 63);
+    const std::uint64_t binary = (magnitude >> 52) - 1023;  // wraps below 1
+    if (binary < 30 && (bits & ((1ULL << 29) - 1)) == 0) {
+      double a = 0;
+      std::memcpy(&a, &magnitude, sizeof a);
+      int e = kDecadeOfTwo[binary];
+      if (a >= kPowersOfTen[e + 1]) ++e;
+      if (e < 9) {
+        const double scaled = a * kPowersOfTen[8 - e];
+        auto q = static_cast<std::uint64_t>((scaled + 0x1p52) - 0x1p52);
+        if (q >= 1000000000ULL) {  // 9.999999999 rounded to 10.00000000
+          q /= 10;
+          ++e;
+        }
+        if (e < 9) {
+          const auto whole = static_cast<std::size_t>(e) + 1;  // 1 to 9
+          const std::uint64_t first = q / 100000000ULL;
+          const std::uint64_t rest = eight_digit_chars(q - first * 100000000ULL);
+          const std::uint64_t zeros_marked = rest ^ 0x3030303030303030ULL;
+          const std::size_t nd =
+              zeros_marked == 0 ? 1
+                                : 9 - static_cast<std::size_t>(std::countl_zero(zeros_marked) / 8);
+          buf[0] = ' ';
+          buf[1] = (bits >> 63) != 0 ? '-' : ' ';
+          buf[2] = static_cast<char>('0' + first);
+          std::memcpy(buf + 3, &rest, sizeof rest);
+          if (whole < 9) {
+            const std::uint64_t after = rest >> (8 * (whole - 1));
+            std::memcpy(buf + 3 + whole, &after, sizeof after);
+          }
+          buf[2 + whole] = '.';
+          return 3 + whole + (nd > whole ? nd - whole : 0);
+        }
+      }
+    }
+  }
+  return list_real_general(buf, x);
+}
 
 // A real cut towards zero to a 32-bit integer; out of range (and NaN) gives
 // the most negative value, which any narrow field shows as asterisks.

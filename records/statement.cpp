@@ -56,7 +56,10 @@ int guarded(int unit, bool reading, std::string_view layout, Body body) {
 
 constexpr int kTextRecord = -1;
 
-int read_items(int unit, Layout layout, std::span<const Into> items, Exits exits) {
+// The general readings are kept out of line: a prepared reading's usual
+// path is then only its check and its fields.
+[[gnu::noinline]] int read_items(int unit, Layout layout, std::span<const Into> items,
+                                 Exits exits) {
   return guarded(unit, true, layout.text(), [&] {
     if (detail::read_direct(unit, layout, items)) return 0;
     FormattedStatement m(ChannelIn{unit}, layout.text(), exits);
@@ -64,8 +67,8 @@ int read_items(int unit, Layout layout, std::span<const Into> items, Exits exits
   });
 }
 
-int read_text_items(std::string_view record, Layout layout, std::span<const Into> items,
-                    Exits exits) {
+[[gnu::noinline]] int read_text_items(std::string_view record, Layout layout,
+                                      std::span<const Into> items, Exits exits) {
   return guarded(kTextRecord, true, layout.text(), [&] {
     if (detail::read_text_direct(record, layout, items)) return 0;
     FormattedStatement m(TextIn{record}, layout.text(), exits);

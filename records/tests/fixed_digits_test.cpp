@@ -239,11 +239,16 @@ TEST(FixedDigits, FreeFormRealsAsReference) {
     const double magnitude = std::exp(std::uniform_real_distribution<double>(-40.0, 40.0)(rng));
     expect_same(rng() % 2 == 0 ? magnitude : -magnitude);
   }
-  for (const double x : {1.0, -1.0, 0.0, -0.0, 999999999.5, 999999999.4, 99999999.95, 9.9999999951,
-                         1e9, 1e-5, 1e-4, 0.000099999999996, 1e100, -1e-300, 5e-324,
-                         1.7976931348623157e308, std::numeric_limits<double>::infinity(),
-                         -std::numeric_limits<double>::infinity(), std::nan("")})
+  const double inf = std::numeric_limits<double>::infinity();
+  // Ties, the ends of the decades, the largest single-precision values below
+  // 10^9 and below 1, the extremes.
+  for (const double x : {999999999.5, 999999999.4, 99999999.95, 9.9999999951, 0.000099999999996})
     expect_same(x);
+  for (const double x : {1.0, -1.0, 0.0, -0.0, 1e9, 1e-5, 1e-4, 999999936.0, 16777215.0})
+    expect_same(x);
+  for (const double x : {0.99999994039535522, 1e100, -1e-300, 5e-324, 1.7976931348623157e308})
+    expect_same(x);
+  for (const double x : {inf, -inf, std::nan("")}) expect_same(x);
 }
 
 // Digits read from text turned into a value: short mantissas with small
