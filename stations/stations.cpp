@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "records/records.hpp"
@@ -21,7 +22,21 @@ namespace {
 const rec::FixedText<14> kReportName("ua_cur.dat");
 
 // The columns the data layout reads: 2X, I5, 45X and the marks.
-constexpr std::size_t kDataReach = 2 + 5 + 45 + kMarks;
+constexpr std::size_t kMarksColumn = 2 + 5 + 45;
+constexpr std::size_t kDataReach = kMarksColumn + kMarks;
+
+// The number a field of nothing but digits spells; false for any other
+// field (blanks, a sign), which the layout's statement reads.
+bool all_digits(std::string_view field, std::uint32_t& number) {
+  std::uint32_t n = 0;
+  for (const char c : field) {
+    const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+    if (digit > 9) return false;
+    n = n * 10 + digit;
+  }
+  number = n;
+  return true;
+}
 
 bool index_less(const StationTable::IndexEntry& a, const StationTable::IndexEntry& b) {
   return a.station != b.station ? a.station < b.station : a.place < b.place;
@@ -150,12 +165,14 @@ void process_report(int unit, const StationTable& table) {
   // The record in hand. Each one is read into `line` as "(A)" reads it:
   // its first 130 characters, blank-padded. Nothing looks past the columns
   // the data layout reaches, so a record that has all of those is used
-  // where the channel holds it, with no copy.
+  // where the channel holds it, with no copy (`in_place`).
   std::string_view record;
+  bool in_place = false;
   auto next = [&]() {
     record = {};
-    if (rec::take_whole_record(unit, record)) {
-      if (record.size() >= kDataReach) return true;
+    in_place = rec::take_whole_record(unit, record) && record.size() >= kDataReach;
+    if (in_place) return true;
+    if (record.data() != nullptr) {
       line = record;  // a short record: padded as a read pads it
     } else if (report_line.read(unit, rec::kEndExit) != 0) {
       return false;
@@ -178,10 +195,18 @@ void process_report(int unit, const StationTable& table) {
     if (record.substr(0, 7) == "STATION") {
       if (!next()) return;
     }
-    station = 0;
-    marks.fill('\0');
-    data.read_text(record);
-    const MarkCounts counts = count_marks(marks);
+    MarkCounts counts;
+    if (std::uint32_t number = 0; in_place && all_digits(record.substr(2, 5), number)) {
+      // The usual record, a station number of five digits and every mark
+      // there: the data layout would read just these characters.
+      station = static_cast<std::int32_t>(number);
+      counts = count_marks(std::span<const char, kMarks>(record.data() + kMarksColumn, kMarks));
+    } else {
+      station = 0;
+      marks.fill('\0');
+      data.read_text(record);
+      counts = count_marks(marks);
+    }
     // A station that made no sounding is passed over without a lookup.
     if (counts.n00 != 0 || counts.n12 != 0) {
       const int place = table.find(station);

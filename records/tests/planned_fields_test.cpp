@@ -53,6 +53,7 @@ void write_station_inputs(int stations, int records) {
     if (r % 5000 == 4999) report += "STATION  NAME   (NEXT PAGE)\n";
     long station = 10000 + ((records - r) * 7919L) % 89999;
     if (r % 701 == 0) station = 99999;  // not in the table
+    if (r % 811 == 0) station = r % 2 == 0 ? 4711 : -42;  // a blank or a sign in the field
     std::string line = "  ";
     line.append(right(station, 5));
     std::string name(45, '.');
