@@ -594,6 +594,34 @@ bool write_direct(int unit, Layout source, std::initializer_list<Item> items) {
   return true;
 }
 
+bool write_list_reals(int unit, std::initializer_list<Item> items) {
+  if (items.size() > 4 || !planned_fields_enabled()) return false;
+  Channel* channel = channel_of(unit);
+  if (channel == nullptr || !channel->between_written_records()) return false;
+  char text[4 * kListRealMax + 1];  // and the line-feed
+  std::size_t n = 0;
+  for (const Item& item : items) {
+    if (item.count() != 1 || (item.kind() != Kind::real32 && item.kind() != Kind::real64))
+      return false;
+    const double x = item.kind() == Kind::real32
+                         ? static_cast<double>(*static_cast<const float*>(item.data()))
+                         : *static_cast<const double*>(item.data());
+    // Every value starts below column 80: the text has room for it.
+    const std::size_t length = list_real_into(text + n, x);
+    // A value that would reach column 80 starts a record of its own: the
+    // general writing does that.
+    if (n != 0 && n + length >= 80) return false;
+    n += length;
+  }
+  text[n] = '\n';
+  try {
+    channel->add_record_with_line_feed(std::string_view(text, n + 1));
+  } catch (const std::bad_alloc&) {
+    out_of_memory(unit, false, "list io");
+  }
+  return true;
+}
+
 bool write_list_direct(int unit, std::initializer_list<Item> items) {
   if (!planned_fields_enabled()) return false;
   Channel* channel = channel_of(unit);
@@ -624,40 +652,6 @@ bool write_list_direct(int unit, std::initializer_list<Item> items) {
       ends[records++] = size;
     }
   };
-  // A few numbers of a precision the list writer spells with nine digits:
-  // laid out straight into one record.
-  if (items.size() <= 4) {
-    char text[4 * kListRealMax + 1];  // and the line-feed
-    std::size_t n = 0;
-    bool plain = true;
-    for (const Item& item : items) {
-      if (item.count() != 1 || (item.kind() != Kind::real32 && item.kind() != Kind::real64)) {
-        plain = false;
-        break;
-      }
-      const double x = item.kind() == Kind::real32
-                           ? static_cast<double>(*static_cast<const float*>(item.data()))
-                           : *static_cast<const double*>(item.data());
-      // Every value starts below column 80: the text has room for it.
-      const std::size_t length = list_real_into(text + n, x);
-      // A value that would reach column 80 starts a record of its own:
-      // the general layout below does that.
-      if (n != 0 && n + length >= 80) {
-        plain = false;
-        break;
-      }
-      n += length;
-    }
-    if (plain) {
-      try {
-        text[n] = '\n';
-        channel->add_record_with_line_feed(std::string_view(text, n + 1));
-      } catch (const std::bad_alloc&) {
-        out_of_memory(unit, false, "list io");
-      }
-      return true;
-    }
-  }
   static ToBuffer out;
   static std::string scratch;
   out.size = 0;

@@ -32,6 +32,9 @@ bool write_direct(int unit, Layout layout, std::initializer_list<Item> items);
 bool write_text_direct(std::span<char> record, Layout layout, std::initializer_list<Item> items);
 // A free-form write to a channel between records.
 bool write_list_direct(int unit, std::initializer_list<Item> items);
+// The usual free-form record, a few reals on one line, laid out straight
+// into the channel's buffer: the first thing a free-form write tries.
+bool write_list_reals(int unit, std::initializer_list<Item> items);
 
 }  // namespace rec::detail
 

@@ -105,6 +105,7 @@ int read_text(std::string_view record, Layout layout, std::initializer_list<Into
 }
 
 int write_list(int unit, std::initializer_list<Item> items, Exits exits) {
+  if (detail::write_list_reals(unit, items)) return 0;
   return guarded(unit, false, "list io", [&] {
     if (detail::write_list_direct(unit, items)) return 0;
     ListWriter m(unit, exits);
