@@ -2,11 +2,15 @@
 // table of N rows and a monthly report of M records (15000 and 150000 is
 // the full size). Comparing N = 1500 with N = 15000 shows whether the
 // station lookup keeps the run linear in the report length. The full size
-// is set beside its floor: read() of the same two files.
+// is set beside its floor: read() of the same two files, and beside the
+// reading and writing of its files alone.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -74,8 +78,45 @@ void BM_read_floor_full(benchmark::State& state) {
 }
 BENCHMARK(BM_read_floor_full)->Unit(benchmark::kMillisecond);
 
+// What the builder's own files cost with no work between: the two inputs
+// read as above, then the three lists' bytes written into new files in
+// blocks of the channels' size. The lists are three times the size of what
+// `cat` writes to nowhere, and each is a file made and filled.
+void BM_io_floor_full(benchmark::State& state) {
+  const InputDirectory inputs(15000, 150000);
+  static char block[1 << 16];
+  std::memset(block, 'x', sizeof block);
+  const char* const lists[] = {"stnlist0012", "stnlist12", "stnlist00"};
+  std::size_t sizes[3] = {};
+  stations::stationlists();
+  for (int i = 0; i < 3; ++i) sizes[i] = static_cast<std::size_t>(fs::file_size(lists[i]));
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const char* list : lists) fs::remove(list);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(bench::read_floor({"sonde.land.tbl", "ua_cur.dat"}));
+    for (int i = 0; i < 3; ++i) {
+      const int fd = ::open(lists[i], O_WRONLY | O_CREAT | O_EXCL, 0644);
+      if (fd < 0) {
+        state.SkipWithError("cannot make a list");
+        return;
+      }
+      for (std::size_t left = sizes[i]; left > 0;) {
+        const ssize_t put = ::write(fd, block, std::min(left, sizeof block));
+        if (put <= 0) break;
+        left -= static_cast<std::size_t>(put);
+      }
+      ::close(fd);
+    }
+  }
+}
+BENCHMARK(BM_io_floor_full)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::run_with_ratios(argc, argv, {{"BM_stationlists_full", "BM_read_floor_full", "<= 4"}});
+  return bench::run_with_ratios(argc, argv,
+                                {{"BM_stationlists_full", "BM_read_floor_full", "<= 4"},
+                                 {"BM_stationlists_full", "BM_io_floor_full", "none"},
+                                 {"BM_io_floor_full", "BM_read_floor_full", "none"}});
 }
