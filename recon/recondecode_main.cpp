@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
     // memory touched once for each costs more than writing them. Each batch
     // is written out whole before the next message starts.
     options.level_sink = [](const recon::LevelRecords& levels) {
-      for (const std::string_view l : levels) rec::write(rec::kStdout, "(a)", {l});
+      for (const std::string_view l : levels) rec::write_record(rec::kStdout, l);
       rec::flush(rec::kStdout);
     };
   }

@@ -594,6 +594,18 @@ bool write_direct(int unit, Layout source, std::initializer_list<Item> items) {
   return true;
 }
 
+bool write_record_direct(int unit, std::string_view text) {
+  if (!planned_fields_enabled() || text.size() > kMaxRecord) return false;
+  Channel* channel = channel_of(unit);
+  if (channel == nullptr || !channel->between_written_records()) return false;
+  try {
+    channel->add_record(text);
+  } catch (const std::bad_alloc&) {
+    out_of_memory(unit, false, "(a)");
+  }
+  return true;
+}
+
 bool write_list_reals(int unit, std::initializer_list<Item> items) {
   if (items.size() > 4 || !planned_fields_enabled()) return false;
   Channel* channel = channel_of(unit);

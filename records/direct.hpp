@@ -30,6 +30,8 @@ bool read_direct(int unit, Layout layout, std::span<const Into> items);
 bool read_text_direct(std::string_view record, Layout layout, std::span<const Into> items);
 bool write_direct(int unit, Layout layout, std::initializer_list<Item> items);
 bool write_text_direct(std::span<char> record, Layout layout, std::initializer_list<Item> items);
+// One text as a whole record ("(a)") on a channel between records.
+bool write_record_direct(int unit, std::string_view text);
 // A free-form write to a channel between records.
 bool write_list_direct(int unit, std::initializer_list<Item> items);
 // The usual free-form record, a few reals on one line, laid out straight

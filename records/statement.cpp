@@ -86,6 +86,11 @@ int write(int unit, Layout layout, std::initializer_list<Item> items, Exits exit
   });
 }
 
+int write_record(int unit, std::string_view text, Exits exits) {
+  if (detail::write_record_direct(unit, text)) return 0;
+  return write(unit, "(a)", {text}, exits);
+}
+
 int read(int unit, Layout layout, std::initializer_list<Into> items, Exits exits) {
   return read_items(unit, layout, items, exits);
 }

@@ -282,7 +282,7 @@ TEST(DirectStatements, ChannelRecords) {
     rec::write(20, "(I5,F8.2)", {n, x});
     rec::write(20, "(I3,2X)", {n});
     // Whole texts under "(A)": plain, empty, after an empty array, past
-    // the one-piece size, and two (a record each).
+    // the one-piece size, and two (a record each); then written as records.
     const std::string long_text(5000, 'y');
     const std::int32_t none[1] = {0};
     rec::write(20, "(A)", {"a whole line"});
@@ -290,6 +290,10 @@ TEST(DirectStatements, ChannelRecords) {
     rec::write(20, "(A)", {std::span<const std::int32_t>(none, 0), "after nothing"});
     rec::write(20, "(A)", {long_text});
     rec::write(20, "(A)", {"one", "two"});
+    // The same texts as records of their own, the layout left unsaid.
+    for (const std::string_view t :
+         {std::string_view("a whole line"), std::string_view(), std::string_view(long_text)})
+      rec::write_record(20, t);
     rec::close(20);
     seen += slurp("a.txt") + "|";
     {

@@ -159,6 +159,10 @@ class Into {
 //
 // Writes `items` under `layout` as one or more records on channel `unit`.
 int write(int unit, Layout layout, std::initializer_list<Item> items = {}, Exits exits = kNoExit);
+// Writes `text` as one record on channel `unit`: what
+// write(unit, "(a)", {text}, exits) does, failure reports included, for
+// the commonest statement of all without its layout being looked up.
+int write_record(int unit, std::string_view text, Exits exits = kNoExit);
 // Reads one record (plus one per reversion) from channel `unit`.
 int read(int unit, Layout layout, std::initializer_list<Into> items = {}, Exits exits = kNoExit);
 // Writes into the caller's text record; columns past the high-water mark are
