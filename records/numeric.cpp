@@ -372,22 +372,12 @@ struct NineDigits {
 // when the exact 64-bit arithmetic does not cover a.
 inline bool nine_digits_in_range(double a, NineDigits& out) {
   if (!(a >= 1.0 && a < 1e9)) return false;
-  // The decimal exponent e: the binary exponent gives it up to one, and
-  // one exact comparison with a power of ten settles it.
-  const auto& kPowers = kPowersOfTen;
   std::uint64_t bits = 0;
   std::memcpy(&bits, &a, sizeof bits);
-  const auto binary = static_cast<std::size_t>((bits >> 52) - 1023);  // 0..29
-  int e = kDecadeOfTwo[binary];
-  if (a >= kPowers[e + 1]) ++e;
+  int e = decimal_exponent(a, (bits >> 52) - 1023);  // binary exponent 0..29
   std::uint64_t q = 0;
   if ((bits & ((1ULL << 29) - 1)) == 0) {
-    // At most 24 significant bits, as every value widened from single
-    // precision: times 10^(8 - e), whose odd part has at most 19 bits, the
-    // product is exact in double, and adding and taking away 2^52 rounds
-    // it to an integer with ties to even.
-    const double scaled = a * kPowers[8 - e];
-    q = static_cast<std::uint64_t>((scaled + 0x1p52) - 0x1p52);
+    q = nine_digit_integer(a, e);  // at most 24 significant bits
   } else if (!scaled_integer(a, 8 - e, q)) {
     return false;
   }

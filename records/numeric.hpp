@@ -53,20 +53,35 @@ inline std::uint64_t eight_digit_chars(std::uint64_t v) {
 }
 
 inline constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-// The decimal exponent of the smallest value of each binary exponent 0..29,
-// which is the exponent of every value of it or one less.
+// The decimal exponent of the smallest value of each binary exponent 0..29:
+// every value of that binary exponent has it, or one more.
 inline constexpr std::int8_t kDecadeOfTwo[] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 3, 4,
                                                4, 4, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 8, 8, 8};
 
+// The decimal exponent of a, 1 <= a < 2^30, whose binary exponent is
+// `binary`: the table gives it up to one, and one exact comparison with a
+// power of ten settles it.
+inline int decimal_exponent(double a, std::uint64_t binary) {
+  const int e = kDecadeOfTwo[binary];
+  return a >= kPowersOfTen[e + 1] ? e + 1 : e;
+}
+
+// The nine significant digits of a, of decimal exponent e <= 8 and at most
+// 24 significant bits (as every value widened from single precision), as
+// an integer, rounded once: times 10^(8 - e), whose odd part has at most
+// 19 bits, a is exact in double, and adding and taking away 2^52 rounds it
+// to an integer with ties to even. 10^9 when it rounds up to a new digit.
+inline std::uint64_t nine_digit_integer(double a, int e) {
+  const double scaled = a * kPowersOfTen[8 - e];
+  return static_cast<std::uint64_t>((scaled + 0x1p52) - 0x1p52);
+}
+
 // list_real_general, with its usual case inline: a value from 1 up to what
 // rounds below 10^9 with at most 24 significant bits, as every value
-// widened from single precision there. Nine significant digits: times
-// 10^(8 - e), whose odd part has at most 19 bits, the value is exact in
-// double, and adding and taking away 2^52 rounds it to an integer with
-// ties to even. Then the digits before the point, the point, the rest
-// without their trailing zeros: the eight digits after the first go in as
-// one word, then once more from the point on, shifted, with the point
-// over the first of them.
+// widened from single precision there. Its nine digits, then the digits
+// before the point, the point, the rest without their trailing zeros: the
+// eight digits after the first go in as one word, then once more from the
+// point on, shifted, with the point over the first of them.
 inline std::size_t list_real_into(char* buf, double x) {
   if constexpr (std::endian::native == std::endian::little) {
     std::uint64_t bits = 0;
@@ -76,11 +91,9 @@ inline std::size_t list_real_into(char* buf, double x) {
     if (binary < 30 && (bits & ((1ULL << 29) - 1)) == 0) {
       double a = 0;
       std::memcpy(&a, &magnitude, sizeof a);
-      int e = kDecadeOfTwo[binary];
-      if (a >= kPowersOfTen[e + 1]) ++e;
+      int e = decimal_exponent(a, binary);
       if (e < 9) {
-        const double scaled = a * kPowersOfTen[8 - e];
-        auto q = static_cast<std::uint64_t>((scaled + 0x1p52) - 0x1p52);
+        std::uint64_t q = nine_digit_integer(a, e);
         if (q >= 1000000000ULL) {  // 9.999999999 rounded to 10.00000000
           q /= 10;
           ++e;
