@@ -198,7 +198,9 @@ void process_report(int unit, const StationTable& table) {
     MarkCounts counts;
     if (std::uint32_t number = 0; in_place && all_digits(record.substr(2, 5), number)) {
       // The usual record, a station number of five digits and every mark
-      // there: the data layout would read just these characters.
+      // there: the data layout would read just these characters. (Only a
+      // record in place: with the record layer's one-pass ways turned off,
+      // every record then goes through the statement, to compare with.)
       station = static_cast<std::int32_t>(number);
       counts = count_marks(std::span<const char, kMarks>(record.data() + kMarksColumn, kMarks));
     } else {
