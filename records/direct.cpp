@@ -52,13 +52,7 @@ std::string_view numeric_chars(std::string_view record, std::size_t col, std::si
 // A comma, which ends a field early (the runner's case), is no character
 // of a number: it makes the reading fail here like any other.
 bool read_number(const Step& s, std::string_view chars, Number& out) {
-  if (s.op == Op::I) {
-    IntFieldText number;
-    for (const char c : chars)
-      if (!number.take(c)) return false;
-    out.i = number.value();
-    return true;
-  }
+  if (s.op == Op::I) return read_int_chars(chars, out.i);
   RealFieldText number;
   for (const char c : chars)
     if (!number.take(c)) return false;
@@ -489,29 +483,8 @@ bool read_prepared_record(const PreparedRead::Fields& prepared, std::string_view
   if (!planned_fields_enabled() || record.size() < prepared.reach) return false;
   std::int32_t numbers[kMaxNumbers];
   std::size_t n = 0;
-  for (const PreparedRead::Fields::Number& f : prepared.numbers) {
-    // Digits and blanks, the usual field, in one tight pass; a field with
-    // anything else (a sign) is read again the full way.
-    const std::string_view chars = record.substr(f.column, f.width);
-    std::uint32_t mag = 0;
-    bool plain = true;
-    for (const char c : chars) {
-      const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
-      if (digit < 10) {
-        mag = mag * 10u + digit;
-      } else if (c != ' ') {
-        plain = false;
-        break;
-      }
-    }
-    if (!plain) {
-      IntFieldText number;
-      for (const char c : chars)
-        if (!number.take(c)) return false;
-      mag = static_cast<std::uint32_t>(number.value());
-    }
-    numbers[n++] = static_cast<std::int32_t>(mag);
-  }
+  for (const PreparedRead::Fields::Number& f : prepared.numbers)
+    if (!read_int_chars(record.substr(f.column, f.width), numbers[n++])) return false;
   n = 0;
   for (const PreparedRead::Fields::Number& f : prepared.numbers)
     std::memcpy(f.into, &numbers[n++], sizeof(std::int32_t));

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "records/records.hpp"
 
@@ -289,6 +290,27 @@ struct IntFieldText {
   }
   std::int32_t value() const { return static_cast<std::int32_t>(negative ? 0u - mag : mag); }
 };
+
+// A whole integer field's characters read as IntFieldText reads them; false
+// for a character that has no place in the number. Digits and blanks, the
+// usual field, take one pass without the sign's states.
+inline bool read_int_chars(std::string_view chars, std::int32_t& value) {
+  std::uint32_t mag = 0;
+  for (const char c : chars) {
+    const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+    if (digit < 10) {
+      mag = mag * 10u + digit;
+    } else if (c != ' ') {
+      IntFieldText number;
+      for (const char d : chars)
+        if (!number.take(d)) return false;
+      value = number.value();
+      return true;
+    }
+  }
+  value = static_cast<std::int32_t>(mag);
+  return true;
+}
 
 struct RealFieldText {
   DecimalText t;
